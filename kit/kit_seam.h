@@ -1,0 +1,45 @@
+// The test seam of the kit: lets tests run the real kit headless (SDL's dummy video, software
+// renderer, dummy audio), script the keys, the joypad and the clock, and read back the picture.
+// The game never includes this file.
+#pragma once
+
+#include <cstdint>
+
+// Call before InitMediaSystem. Selects the dummy drivers, skips the single-instance check,
+// makes Sleep advance the scripted clock instead of waiting, and makes the keyboard and the
+// joypad read only what the seam sets.
+void KitSeamEnable();
+bool KitSeamEnabled();
+
+// Directory that relative game paths are resolved against (default: the executable's).
+void KitSeamSetBaseDirectory(const char* directory);
+
+void KitSeamSetKey(int scanCode, bool down);
+void KitSeamReleaseAllKeys();
+void KitSeamSetPadBits(int bits);
+void KitSeamSetClock(uint32_t milliseconds);
+void KitSeamAdvanceClock(uint32_t milliseconds);
+uint32_t KitSeamSleptMilliseconds();  // total of all Sleep calls since enabling
+
+// Reads the back buffer (at its own size: 320x240, or 640x480 in mode 1) as 0xRRGGBB pixels.
+// Returns false when the kit is not started or the buffer is too small.
+bool KitSeamReadBackBuffer(uint32_t* pixels, int width, int height);
+uint32_t KitSeamReadPixel(int x, int y);  // one 0xRRGGBB pixel of the back buffer
+int KitSeamBackBufferWidth();
+int KitSeamBackBufferHeight();
+
+// Saves the back buffer as a PNG (for the screenshot and contact-sheet commands).
+bool KitSeamSaveBackBufferPng(const char* path);
+
+// Sound bookkeeping the dummy audio driver cannot show: voices of a handle now playing, and
+// how many times StartSound was called for it.
+int KitSeamVoicesPlaying(int sound);
+int KitSeamStartCount(int sound);
+
+// Asks the window to close, as the user's close button would; ProcessMessage then reports it.
+void KitSeamRequestClose();
+
+// With the seam on, the single-instance check is skipped unless a lock name is set here; a test
+// sets a name of its own to run two "copies" against each other.
+void KitSeamSetInstanceLockName(const char* name);
+bool KitSeamWasMessageShown();  // true once ShowErrorMessage has run

@@ -1,0 +1,27 @@
+// The entry point's pieces: screen configuration, the frame loop and its statistics.
+#pragma once
+
+constexpr int SCREEN_MODE_WINDOW_X2 = 0;
+constexpr int SCREEN_MODE_WINDOW_640 = 1;
+constexpr int SCREEN_MODE_WINDOW_X1 = 2;
+constexpr int SCREEN_MODE_FULL = 3;
+
+constexpr int FRAME_PERIOD_MS = 25;
+constexpr int FPS_WINDOW = 60;
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 240;
+
+extern int screenMode;
+
+void ReadScreenConfig();
+void UpdateFrame();
+void DrawFrame();
+void UpdateFrameStats();
+double GetMeasuredFps();
+int GetAverageFrameMs();
+[[noreturn]] void ShutdownAndExit();
+
+// main() is StartGame, then RunFrameLoop; tests drive RunFramePass themselves.
+int StartGame();        // start-up up to the first frame: 0, or -1 when the kit does not start
+int RunFramePass();     // one pass of the loop: 0 to go on, 1 once the loop must end
+void RunFrameLoop();    // passes until one says stop, then ShutdownAndExit
