@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Call before InitMediaSystem. Selects the dummy drivers, skips the single-instance check,
+// Call before InitMediaSystem; puts the seam's state back to its start (no keys, no pad, clock
+// 0, no base directory, no lock name). Selects the dummy drivers, skips the single-instance check,
 // makes Sleep advance the scripted clock instead of waiting, and makes the keyboard and the
 // joypad read only what the seam sets.
 void KitSeamEnable();
