@@ -19,6 +19,9 @@ void KitSeamSetBaseDirectory(const char* directory);
 void KitSeamSetKey(int scanCode, bool down);
 void KitSeamReleaseAllKeys();
 void KitSeamSetPadBits(int bits);
+// Call before InitMediaSystem: the pad is read from SDL's joystick devices (a test attaches
+// SDL virtual joysticks) instead of the scripted bits.
+void KitSeamUseDevicePad(bool devices);
 void KitSeamSetClock(uint32_t milliseconds);
 void KitSeamAdvanceClock(uint32_t milliseconds);
 uint32_t KitSeamSleptMilliseconds();  // total of all Sleep calls since enabling
