@@ -31,7 +31,9 @@ void CopySignText(char* slot, const char* text) {
 
 }  // namespace
 
-void LoadStageMap(int k) { LoadStageRecord(stageTable[k]); }
+void LoadStageMap(int k) {
+    LoadStageRecord(stageTable[k]);
+}
 
 void LoadStageRecord(const StageRecord& record) {
     std::memset(cellGrid, 0, sizeof cellGrid);

@@ -172,9 +172,9 @@ TEST(Geometry, SafeAtan2GivesZeroAlongEitherAxis) {
     const double pi = std::numbers::pi;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const AtanCase cases[] = {
-        {1, 1, pi / 4},  {-1, -1, -3 * pi / 4}, {0, -1, 0.0}, {2, 0, 0.0},  {0, 0, 0.0},
-        {-0.0, -1, 0.0}, {0, 5, 0.0},           {-3, 0, 0.0}, {1, -1, 3 * pi / 4}, {nan, 1, 0.0},
-        {1, nan, 0.0},
+        {1, 1, pi / 4},      {-1, -1, -3 * pi / 4}, {0, -1, 0.0},  {2, 0, 0.0},
+        {0, 0, 0.0},         {-0.0, -1, 0.0},       {0, 5, 0.0},   {-3, 0, 0.0},
+        {1, -1, 3 * pi / 4}, {nan, 1, 0.0},         {1, nan, 0.0},
     };
     for (const AtanCase& c : cases) {
         EXPECT_DOUBLE_EQ(SafeAtan2(c.y, c.x), c.expected) << c.y << ", " << c.x;

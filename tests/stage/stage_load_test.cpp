@@ -294,8 +294,8 @@ const int expectedSignCount[STAGE_COUNT] = {2, 2, 2, 2, 5, 2, 1, 2, 1};
 
 // The cell an object was placed from, undoing the cannons' lift.
 Placed PlacedFrom(const Actor& a) {
-    bool cannon = a.type == TYPE_HOSTILE &&
-                  (a.kind == HOSTILE_TRAP_CANNON || a.kind == HOSTILE_BIG_CANNON);
+    bool cannon =
+        a.type == TYPE_HOSTILE && (a.kind == HOSTILE_TRAP_CANNON || a.kind == HOSTILE_BIG_CANNON);
     int column = (static_cast<int>(a.x) - 8) / 16;
     int row = cannon ? (static_cast<int>(a.y) + 48) / 16 : (static_cast<int>(a.y) - 8) / 16;
     return {a.type, a.kind, column, row};
@@ -324,9 +324,9 @@ TEST_P(StageLoad, PlacesExactlyTheListedObjectsWithTheChestnutTotal) {
         // Every map object sits exactly on a cell's centre, or 56 above it for cannons.
         EXPECT_EQ(a->x, placed.back().column * 16 + 8);
     }
-    if (bossActor.alive) placed.push_back({SPAWN_BOSS, bossActor.kind,
-                                           (static_cast<int>(bossActor.x) - 8) / 16,
-                                           (static_cast<int>(bossActor.y) + 16) / 16});
+    if (bossActor.alive)
+        placed.push_back({SPAWN_BOSS, bossActor.kind, (static_cast<int>(bossActor.x) - 8) / 16,
+                          (static_cast<int>(bossActor.y) + 16) / 16});
     std::vector<Placed> expected = expectedObjects[k];
     std::sort(placed.begin(), placed.end());
     std::sort(expected.begin(), expected.end());
@@ -370,14 +370,16 @@ TEST_P(StageLoad, RetryRebuildsTheSameStage) {
     int firstGrid[MAP_ROWS][MAP_COLUMNS];
     std::memcpy(firstGrid, cellGrid, sizeof firstGrid);
     std::vector<Placed> first;
-    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next) first.push_back(PlacedFrom(*a));
+    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next)
+        first.push_back(PlacedFrom(*a));
     // Play disturbs the grid and the pool; a restart must undo all of it.
     cellGrid[0][0] = CELL_TRAP;
     objectPool.Head() ? (void)(objectPool.Head()->alive = 0) : (void)0;
     StartStageForTest(k);
     EXPECT_EQ(std::memcmp(firstGrid, cellGrid, sizeof firstGrid), 0);
     std::vector<Placed> second;
-    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next) second.push_back(PlacedFrom(*a));
+    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next)
+        second.push_back(PlacedFrom(*a));
     EXPECT_EQ(first, second);
     EXPECT_EQ(stageState.chestnutTotal, expectedChestnuts[k]);
 }
@@ -444,7 +446,8 @@ TEST(LoadRecord, FixedCharactersIgnoreTheLegendAndFirstEntryWins) {
     for (int c = 0; c < 10; ++c) EXPECT_EQ(cellGrid[0][c], expected[c]) << "column " << c;
     // The "*" spawned a sitter (not the legend's item), "K" a chestnut, "j" a carrier.
     std::vector<Placed> placed;
-    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next) placed.push_back(PlacedFrom(*a));
+    for (const Actor* a = objectPool.Head(); a != nullptr; a = a->next)
+        placed.push_back(PlacedFrom(*a));
     std::vector<Placed> want = {{TYPE_HOSTILE, HOSTILE_HOPPER_CARRIER, 7, 0},
                                 {TYPE_ITEM, ITEM_CHESTNUT, 6, 0},
                                 {TYPE_HOSTILE, HOSTILE_SITTER, 3, 0}};
@@ -487,12 +490,20 @@ TEST(LoadRecord, NulInsideARowIsSkippedNotAnEnd) {
 }
 
 TEST(ChestnutKinds, ExactlyTheListedPairsCount) {
-    const int counting[] = {HOSTILE_SITTER,           HOSTILE_HOPPER,           HOSTILE_CHARGER,
-                            HOSTILE_RING_BOMB,        HOSTILE_LINE_BOMB,        HOSTILE_HOPPER_BOMB,
-                            HOSTILE_RUNNER,           HOSTILE_BOUNCER_VERTICAL, HOSTILE_BOUNCER_HORIZONTAL,
-                            HOSTILE_BOUNCER_DIAGONAL, HOSTILE_THROWN};
+    const int counting[] = {HOSTILE_SITTER,
+                            HOSTILE_HOPPER,
+                            HOSTILE_CHARGER,
+                            HOSTILE_RING_BOMB,
+                            HOSTILE_LINE_BOMB,
+                            HOSTILE_HOPPER_BOMB,
+                            HOSTILE_RUNNER,
+                            HOSTILE_BOUNCER_VERTICAL,
+                            HOSTILE_BOUNCER_HORIZONTAL,
+                            HOSTILE_BOUNCER_DIAGONAL,
+                            HOSTILE_THROWN};
     for (int kind = -3; kind < 25; ++kind) {
-        bool hostile = std::find(std::begin(counting), std::end(counting), kind) != std::end(counting);
+        bool hostile =
+            std::find(std::begin(counting), std::end(counting), kind) != std::end(counting);
         EXPECT_EQ(CountsAsChestnut(TYPE_HOSTILE, kind), hostile) << "hostile kind " << kind;
         EXPECT_EQ(CountsAsChestnut(TYPE_ITEM, kind), kind == ITEM_CHESTNUT) << "item kind " << kind;
         EXPECT_FALSE(CountsAsChestnut(TYPE_PLAYER, kind));
