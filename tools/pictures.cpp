@@ -93,7 +93,8 @@ Image MakeCaveBackground() {
     for (int k = 0; k < 40; ++k) {
         double x = Hash(k, 11) % 320, y = Hash(k, 12) % 240;
         double r = 12 + Hash(k, 13) % 22;
-        FillEllipse(img, x, y, r * 1.5, r * 0.8, Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.3));
+        FillEllipse(img, x, y, r * 1.5, r * 0.8,
+                    Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.3));
     }
     // Stalactites from the ceiling and stalagmites from the floor.
     for (int k = 0; k < 16; ++k) {
