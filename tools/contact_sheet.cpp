@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
     // Columns: the sheet, the set labels, the pictures, the ending strip.
     const int pad = 24, colLabels = 2 * SHEET_WIDTH + pad + 8;
     const int colPics = colLabels + 120, colEnding = colPics + 320 + pad;
-    Image out(colEnding + 2 * (320 + pad), 2 * SHEET_HEIGHT + 2 * pad + 40, 0x202024);
+    // Tall enough for the longest column: seven pictures and the glow.
+    Image out(colEnding + 2 * (320 + pad), pad + 7 * (240 + 8) + 128 + pad, 0x202024);
     DrawText(out, pad, 6, "Pomurikone data set: sprite sheet at 2x (key colour shown as is)",
              0xFFFFFF);
 
