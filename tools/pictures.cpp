@@ -173,7 +173,7 @@ Image MakeHelpPicture(const Image& sheet) {
         {"Esc", 26, "おわる", "quit"},
     };
     for (int i = 0; i < 10; ++i) {
-        int x = 8 + (i / 5) * 156, y = 58 + (i % 5) * 31;
+        int x = 8 + (i / 5) * 156, y = 56 + (i % 5) * 29;
         KeyCap(img, x, y + 3, rows[i].keyWidth, rows[i].key);
         int tx = x + 38;
         SetTextPixelSize(12);
@@ -182,7 +182,8 @@ Image MakeHelpPicture(const Image& sheet) {
         DrawText(img, tx, y + 14, rows[i].english, P('c'));
     }
     SetTextPixelSize(10);
-    DrawText(img, 8, 214, "* 剣が目覚めてから (once the sword has awakened)", P('G'));
+    DrawText(img, 8, 202, "X・Z 決定、看板を閉じる (confirm, close a sign)", P('c'));
+    DrawText(img, 8, 216, "* 剣が目覚めてから (once the sword has awakened)", P('G'));
     return img;
 }
 
