@@ -248,6 +248,12 @@ TEST_F(CellEventsOnKit, TouchCellSwordBreaksABreakableWall) {
     SetGridForTest({"", "", "  %"});
     gameState.shakeAmplitude = 5;
     int hits = SoundStarts(SE_HIT);
+    // The eleven random glows draw 33 numbers first; then each bit's image is drawn fresh.
+    SfmtSeed(4242);
+    for (int i = 0; i < 33; ++i) SfmtNextUint32();
+    int images[4];
+    for (int& image : images) image = static_cast<int>(SfmtNextUint32() & 7);
+    SfmtSeed(4242);
     Actor sword = BoxAt(36.0, 36.0, TYPE_SWORD);
     TouchCell(&sword, 2, 2);
     EXPECT_EQ(cellGrid[2][2], CELL_EMPTY);
@@ -266,8 +272,7 @@ TEST_F(CellEventsOnKit, TouchCellSwordBreaksABreakableWall) {
         EXPECT_LT(bits[k]->vy, 0.0);
         EXPECT_EQ(bits[k]->vx < 0.0, k % 2 == 0);
         EXPECT_NEAR(std::hypot(bits[k]->vx, bits[k]->vy), speeds[k], 1e-12);
-        EXPECT_GE(bits[k]->frame, 0);
-        EXPECT_LT(bits[k]->frame, 8);
+        EXPECT_EQ(bits[k]->frame, images[k]);
     }
     // A second touch finds an empty cell.
     TouchCell(&sword, 2, 2);
