@@ -23,7 +23,7 @@ struct SplitCase {
     const char* lines[SIGN_LINE_COUNT];
 };
 
-TEST(SplitSignText, PiecesAtDollarsWithoutEmptyLines) {
+TEST(SplitSignText, SegmentsAtDollarsWithoutEmptyLines) {
     const SplitCase cases[] = {
         {"＊危険＊$　$部外者以外$立入禁止", {"＊危険＊", "　", "部外者以外", "立入禁止", ""}},
         {"a$$b", {"a", "b", "", "", ""}},
@@ -43,20 +43,20 @@ TEST(SplitSignText, PiecesAtDollarsWithoutEmptyLines) {
     }
 }
 
-TEST(SplitSignText, OverlongPieceIsCutAtTheLineBuffersEnd) {
-    std::string piece(300, 'a');
-    SplitSignText((piece + "$next").c_str());
+TEST(SplitSignText, OverlongSegmentIsCutAtTheLineBuffersEnd) {
+    std::string segment(300, 'a');
+    SplitSignText((segment + "$next").c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
     EXPECT_STREQ(signLines[1], "next");
 }
 
 TEST(SplitSignText, CutNeverSplitsACharacter) {
     // 100 three-byte characters: 255 bytes hold exactly 85 of them.
-    std::string piece;
-    for (int i = 0; i < 100; ++i) piece += "看";
-    SplitSignText(piece.c_str());
+    std::string segment;
+    for (int i = 0; i < 100; ++i) segment += "看";
+    SplitSignText(segment.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
-    std::string two = "a" + piece;  // 1 + 3k: the cut backs off to a character boundary
+    std::string two = "a" + segment;  // 1 + 3k: the cut backs off to a character boundary
     SplitSignText(two.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 253u);
 }
@@ -66,7 +66,7 @@ TEST(SplitSignText, TextBeyond1023BytesIsCutSafely) {
     text += "$tail-that-is-cut-off";
     SplitSignText(text.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
-    // The working buffer holds 1023 bytes: the piece after "$" keeps its first 2 bytes.
+    // The working buffer holds 1023 bytes: the segment after "$" keeps its first 2 bytes.
     std::string huge(5000, 'c');
     SplitSignText(huge.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
