@@ -87,6 +87,35 @@ void BM_FullPoolsUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPoolsUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
+// The two draw walkers alone, to show where the frame's time goes.
+void BM_FullGlowPoolDraw(benchmark::State& state) {
+    if (!StartKit()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    FillPools();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGlows();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+}
+BENCHMARK(BM_FullGlowPoolDraw)->Unit(benchmark::kMillisecond);
+
+void BM_FullPuffAndDebrisPoolsDraw(benchmark::State& state) {
+    if (!StartKit()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    FillPools();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawPuffsAndDebris();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+}
+BENCHMARK(BM_FullPuffAndDebrisPoolsDraw)->Unit(benchmark::kMillisecond);
+
 void BM_FullPoolsUpdateOnly(benchmark::State& state) {
     SfmtSeed(7);
     FillPools();
