@@ -186,7 +186,7 @@ TEST_F(PlayEvents, StageClearWaitsForTheGroundThenXHeldAfterAHundredGoesOn) {
 TEST_F(PlayEvents, ClearOfTheNinthStageLeadsToTheEndingAndTheCreditsBackToTheSplash) {
     EnterPlay(8);
     StepFrames(10, NO_KEYS);
-    EXPECT_EQ(playerActor.cleared, 0);  // the clear test never runs on the boss stage
+    EXPECT_EQ(playerActor.cleared, 0);   // the clear test never runs on the boss stage
     StartEventTimer(EVENT_STAGE_CLEAR);  // as the victory item starts it
     eventTimers[EVENT_STAGE_CLEAR].count = 100;
     StepFrame(Key(KEY_X));
@@ -220,7 +220,8 @@ TEST_F(PlayEvents, BossStageFillsTheLifeBarsBeforeItsSignOpens) {
     while (eventTimers[EVENT_LIFEBAR_FILL].active && frames < 200) {
         StepFrame(NO_KEYS);
         ++frames;
-        if (eventTimers[EVENT_LIFEBAR_FILL].active) ASSERT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 0);
+        if (eventTimers[EVENT_LIFEBAR_FILL].active)
+            ASSERT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 0);
     }
     EXPECT_EQ(frames, 93);  // n = 31 passes both the boss's 30 and the player's 10 hit points
     EXPECT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 1);  // counts from the frame the fill ends
@@ -237,7 +238,7 @@ TEST_F(PlayEvents, BossDeathBurstKillsAWeakPlayerAndTheSequenceRunsOn) {
     }
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
     EXPECT_EQ(KitSeamReadPixel(250, 180), 0xFFFFFFu);  // full white from count 60
-    StepFrame(NO_KEYS);  // count 80: 25 points of harm
+    StepFrame(NO_KEYS);                                // count 80: 25 points of harm
     EXPECT_EQ(playerActor.state, PLAYER_HIT);
     StepFrames(100, NO_KEYS);
     EXPECT_EQ(eventTimers[EVENT_BOSS_DEATH].active, 1);  // past 155 with the player down

@@ -40,9 +40,9 @@ TEST_F(SceneFlow, ZLeavesTheSplashToo) {
 
 struct IntroCase {
     const char* name;
-    KeyBits startKey;    // the key that starts the stage on the title screen
-    KeyBits heldInIntro; // held through the intro from then on
-    int update;          // the intro update at which play begins
+    KeyBits startKey;     // the key that starts the stage on the title screen
+    KeyBits heldInIntro;  // held through the intro from then on
+    int update;           // the intro update at which play begins
 };
 
 TEST_F(SceneFlow, IntroStartRules) {
