@@ -17,6 +17,7 @@
 #include "shell/assets.h"
 #include "shell/event_timers.h"
 #include "shell/keys.h"
+#include "shell/sound_effects.h"
 #include "shell/text.h"
 #include "stage/stage.h"
 

@@ -78,27 +78,35 @@ TEST_F(PlayEvents, SignBoxGrowsToItsFullSizeAtCountTen) {
     StepFrame(Key(KEY_UP));
     StepFrames(9, NO_KEYS);  // count 9: 270 x 79, from x 25 to 295
     ASSERT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 9);
-    uint32_t left9 = KitSeamReadPixel(12, 100), inside9 = KitSeamReadPixel(100, 80);
-    uint32_t top9 = KitSeamReadPixel(100, 56), right9 = KitSeamReadPixel(309, 100);
+    // Points just inside the full box's edges, and just outside them (right and bottom
+    // edges are exclusive), as they look at count 9.
+    const int inside[][2] = {{12, 100}, {10, 100}, {309, 100}, {100, 56}, {100, 143}};
+    const int outside[][2] = {{9, 100}, {310, 100}, {100, 55}, {100, 144}};
+    uint32_t before[5], beside[4];
+    for (int i = 0; i < 5; ++i) before[i] = KitSeamReadPixel(inside[i][0], inside[i][1]);
+    for (int i = 0; i < 4; ++i) beside[i] = KitSeamReadPixel(outside[i][0], outside[i][1]);
+    uint32_t centre = KitSeamReadPixel(100, 80);
+
     StepFrame(NO_KEYS);  // count 10: full, 300 x 88 from (10, 56) to (310, 144)
     auto blue = [](uint32_t p) { return static_cast<int>(p & 0xFF); };
     auto red = [](uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); };
-    EXPECT_EQ(KitSeamReadPixel(100, 80), inside9);  // inside both boxes: unchanged
-    for (auto [x, y, before] : {std::tuple{12, 100, left9}, {100, 56, top9}, {309, 100, right9}}) {
-        uint32_t now = KitSeamReadPixel(x, y);
-        EXPECT_NE(now, before) << x << "," << y;
-        EXPECT_GE(blue(now) - red(now), blue(before) - red(before)) << x << "," << y;
+    EXPECT_EQ(KitSeamReadPixel(100, 80), centre);  // inside both boxes: unchanged
+    uint32_t full[5];
+    for (int i = 0; i < 5; ++i) {
+        full[i] = KitSeamReadPixel(inside[i][0], inside[i][1]);
+        EXPECT_NE(full[i], before[i]) << inside[i][0] << "," << inside[i][1];
+        EXPECT_GE(blue(full[i]) - red(full[i]), blue(before[i]) - red(before[i]));
     }
-    // Right and bottom edges are exclusive; the pixels beyond them are the same as before.
-    StepFrame(NO_KEYS);
-    uint32_t outside[] = {KitSeamReadPixel(9, 100), KitSeamReadPixel(310, 100),
-                          KitSeamReadPixel(100, 55), KitSeamReadPixel(100, 144)};
-    StepFrame(Key(KEY_X));  // closes: count 1 of the close timer is still the full box
-    EXPECT_EQ(eventTimers[EVENT_SIGN_CLOSE].count, 1);
-    EXPECT_EQ(KitSeamReadPixel(9, 100), outside[0]);
-    EXPECT_EQ(KitSeamReadPixel(310, 100), outside[1]);
-    EXPECT_EQ(KitSeamReadPixel(100, 55), outside[2]);
-    EXPECT_EQ(KitSeamReadPixel(100, 144), outside[3]);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(KitSeamReadPixel(outside[i][0], outside[i][1]), beside[i])
+            << outside[i][0] << "," << outside[i][1];
+    }
+    StepFrames(5, NO_KEYS);  // count 15
+    StepFrame(Key(KEY_X));   // count 16 closes; the close timer's count 1 is still the full box
+    ASSERT_EQ(eventTimers[EVENT_SIGN_CLOSE].count, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(KitSeamReadPixel(inside[i][0], inside[i][1]), full[i]);
+    StepFrame(NO_KEYS);  // count 2: t = 9 again, the edges are uncovered
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(KitSeamReadPixel(inside[i][0], inside[i][1]), before[i]);
 }
 
 TEST_F(PlayEvents, TrapKillsThenHitStepThenRetryPictureAndAOrXAfterSeventy) {
@@ -269,7 +277,7 @@ TEST_F(PlayEvents, BossDeathWithAStrongPlayerDropsTheVictoryItemAndFadesOut) {
         victory |= a->type == TYPE_ITEM && a->kind == ITEM_VICTORY;
     }
     EXPECT_TRUE(victory);
-    StepFrames(50, NO_KEYS);
+    StepFrames(49, NO_KEYS);
     EXPECT_EQ(eventTimers[EVENT_WHITE_FADE].active, 1);
     StepFrame(NO_KEYS);  // count 51
     EXPECT_EQ(eventTimers[EVENT_WHITE_FADE].active, 0);

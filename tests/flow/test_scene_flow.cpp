@@ -81,7 +81,7 @@ TEST_F(SceneFlow, StageSelectCode) {
     const CodeCase cases[] = {
         {"the code", {R, L, Z, R, L}, true},
         {"first key twice, then the rest", {R, R, L, Z, R, L}, false},
-        {"first key twice, then the whole code", {R, R, L, Z, R, L, R, L, Z, R, L}, true},
+        {"first key twice, then the code afresh", {R, R, R, L, Z, R, L}, true},
         {"Left and Z together count as Z", {R, L, L | Z, R, L}, true},
         {"a wrong code key resets", {R, L, U, Z, R, L}, false},
         {"Down loses to Left", {R, L | D, Z, R, L}, true},
@@ -156,6 +156,7 @@ TEST_F(SceneFlow, F8ReturnsFromPlayOnlyAndSkipsThatFramesF12) {
     StepFrame(Key(KEY_F8) | Key(KEY_F12));  // F8 does nothing on the title; F12 toggles
     EXPECT_EQ(gameState.scene, SCENE_TITLE);
     EXPECT_EQ(gameState.fpsShown, 1);
+    StepFrame(NO_KEYS);
     Tap(Key(KEY_F12));
     EXPECT_EQ(gameState.fpsShown, 0);
 }
