@@ -228,8 +228,9 @@ TEST_F(PlayEvents, BossStageFillsTheLifeBarsBeforeItsSignOpens) {
     while (eventTimers[EVENT_LIFEBAR_FILL].active && frames < 200) {
         StepFrame(NO_KEYS);
         ++frames;
-        if (eventTimers[EVENT_LIFEBAR_FILL].active)
+        if (eventTimers[EVENT_LIFEBAR_FILL].active) {
             ASSERT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 0);
+        }
     }
     EXPECT_EQ(frames, 93);  // n = 31 passes both the boss's 30 and the player's 10 hit points
     EXPECT_EQ(eventTimers[EVENT_SIGN_OPEN].count, 1);  // counts from the frame the fill ends
@@ -242,7 +243,9 @@ TEST_F(PlayEvents, BossDeathBurstKillsAWeakPlayerAndTheSequenceRunsOn) {
     StartEventTimer(EVENT_BOSS_DEATH);
     for (int count = 1; count <= 79; ++count) {
         StepFrame(NO_KEYS);
-        if (count > 20) ASSERT_GE(gameState.shakeAmplitude, 19);
+        if (count > 20) {
+            ASSERT_GE(gameState.shakeAmplitude, 19);
+        }
     }
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
     EXPECT_EQ(KitSeamReadPixel(250, 180), 0xFFFFFFu);  // full white from count 60

@@ -109,7 +109,8 @@ TEST_F(SceneFlow, CompletingTheCodeSoundsOnceAndThenLeftAndRightChooseWithinTheN
     EXPECT_EQ(gameState.titleStageChoice, 0);
     StepFrame(Key(KEY_LEFT));
     ASSERT_EQ(gameState.stageSelectUnlocked, 1);
-    if (blown != -1) EXPECT_EQ(KitSeamStartCount(blown), before + 1);
+    ASSERT_NE(blown, -1);
+    EXPECT_EQ(KitSeamStartCount(blown), before + 1);
     // The completing Left also moves the choice, which stays at 0.
     EXPECT_EQ(gameState.titleStageChoice, 0);
     StepFrame(NO_KEYS);
@@ -199,7 +200,9 @@ TEST_F(SceneFlow, FadeInCoversTheFirstFivePlayFrames) {
         StepFrame(NO_KEYS);
         EXPECT_EQ(gameState.fadeCounter, left < 0 ? 0 : left);
         long now = brightness();
-        if (left >= 0) EXPECT_GT(now, last);
+        if (left >= 0) {
+            EXPECT_GT(now, last);
+        }
         last = now;
     }
 }
