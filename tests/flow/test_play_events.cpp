@@ -286,4 +286,31 @@ TEST_F(PlayEvents, BossDeathWithAStrongPlayerDropsTheVictoryItemAndFadesOut) {
     EXPECT_EQ(eventTimers[EVENT_WHITE_FADE].active, 0);
 }
 
+TEST_F(PlayEvents, AwakeningFlashAgesToThirtyAndDrawsAClosingBlackCross) {
+    EnterPlay(0);
+    StepFrames(3, NO_KEYS);
+    int px = static_cast<int>(playerActor.x), py = static_cast<int>(playerActor.y);
+    ASSERT_EQ(px, 40);
+    ASSERT_EQ(py, 216);
+    stageState.awakenFlashTimer = 1;  // as the seventh chestnut of the boss stage sets it
+    StepFrame(NO_KEYS);
+    // t = 2: a column 277 wide (x 0 to 178) and a band 208 high (y 112 to 240).
+    ASSERT_EQ(stageState.awakenFlashTimer, 2);
+    EXPECT_EQ(KitSeamReadPixel(100, 30), 0u);
+    EXPECT_EQ(KitSeamReadPixel(177, 30), 0u);
+    EXPECT_NE(KitSeamReadPixel(179, 30), 0u);
+    EXPECT_EQ(KitSeamReadPixel(300, 113), 0u);
+    EXPECT_NE(KitSeamReadPixel(300, 110), 0u);
+    StepFrames(12, NO_KEYS);
+    // t = 14: 21 x 16, the column from x 30 to 50.
+    ASSERT_EQ(stageState.awakenFlashTimer, 14);
+    EXPECT_NE(KitSeamReadPixel(100, 30), 0u);
+    EXPECT_EQ(KitSeamReadPixel(45, 30), 0u);
+    StepFrames(16, NO_KEYS);
+    EXPECT_EQ(stageState.awakenFlashTimer, 30);
+    StepFrame(NO_KEYS);
+    EXPECT_EQ(stageState.awakenFlashTimer, 0);
+    EXPECT_NE(KitSeamReadPixel(45, 30), 0u);
+}
+
 }  // namespace
