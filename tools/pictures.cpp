@@ -39,12 +39,6 @@ void VerticalGradient(Image& img, int y0, int y1, uint32_t top, uint32_t bottom)
         FillRect(img, 0, y, img.width, 1, Mix(top, bottom, double(y - y0) / (y1 - y0 - 1)));
 }
 
-// Ordered 2x2 dithering between two colours keeps gradients in few, flat colours.
-uint32_t Dither(int x, int y, uint32_t a, uint32_t b, double t) {
-    static const double bayer[2][2] = {{0.125, 0.625}, {0.875, 0.375}};
-    return t > bayer[y & 1][x & 1] ? b : a;
-}
-
 struct ForestColours {
     uint32_t skyTop, skyBottom, far, mid, near, trunk, light;
 };
@@ -63,7 +57,7 @@ Image MakeForestBackground(bool red) {
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {
             double band = std::sin((x + y * 0.6) * 0.045) * std::sin((x + y * 0.6) * 0.011 + 1.3);
-            if (band > 0.55 && y < 200) img.Set(x, y, Dither(x, y, img.Get(x, y), c.light, 0.3));
+            if (band > 0.55 && y < 200) img.Set(x, y, Mix(img.Get(x, y), c.light, 0.12));
         }
     // Far row of round crowns, then a nearer row of crowns on trunks, then undergrowth.
     for (int x = 0; x < 320; ++x) {
@@ -95,13 +89,11 @@ Image MakeForestBackground(bool red) {
 Image MakeCaveBackground() {
     Image img(320, 240, 0);
     VerticalGradient(img, 0, 240, Rgb(24, 20, 32), Rgb(56, 44, 54));
-    // Rock masses of the back wall: overlapping dark blobs.
-    for (int k = 0; k < 46; ++k) {
-        double x = Hash(k, 11) % 340 - 10, y = Hash(k, 12) % 250;
-        double r = 10 + Hash(k, 13) % 22;
-        FillEllipse(img, x, y, r * 1.3, r, Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.35));
-        FillEllipse(img, x - r * 0.3, y - r * 0.3, r * 0.5, r * 0.35,
-                    Mix(img.Get(int(x), int(y)), Rgb(90, 74, 84), 0.25));
+    // Rock masses of the back wall: overlapping flat blobs, a shade darker than the wall.
+    for (int k = 0; k < 40; ++k) {
+        double x = Hash(k, 11) % 320, y = Hash(k, 12) % 240;
+        double r = 12 + Hash(k, 13) % 22;
+        FillEllipse(img, x, y, r * 1.5, r * 0.8, Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.3));
     }
     // Stalactites from the ceiling and stalagmites from the floor.
     for (int k = 0; k < 16; ++k) {
@@ -160,7 +152,7 @@ Image MakeHelpPicture(const Image& sheet) {
     SetTextPixelSize(12);
     DrawText(img, 48, 27, "ぽむりを斬ると くりが出る。全部とればクリア！", P('Y'));
     SetTextPixelSize(10);
-    DrawText(img, 48, 41, "Strike the pomuri for chestnuts; take them all to clear.", P('G'));
+    DrawText(img, 48, 41, "Strike pomuri for chestnuts; take them all to clear.", P('G'));
 
     const struct {
         const char* key;
@@ -190,8 +182,6 @@ Image MakeHelpPicture(const Image& sheet) {
     }
     SetTextPixelSize(10);
     DrawText(img, 8, 214, "* 剣が目覚めてから (once the sword has awakened)", P('G'));
-    BlitScaled(img, SheetSprite(sheet, SET_PLAYER, 0), 226, 200, 1);
-    BlitScaled(img, SheetSprite(sheet, SET_SWORD, 5), 226, 184, 1);
     return img;
 }
 
@@ -271,7 +261,7 @@ Image MakeEndingStrip(const Image& sheet) {
     FillCircle(img, 250, top + 150, 26, Rgb(255, 220, 150));
     Hills(img, top, 150, Rgb(60, 70, 80), 21);
     Hills(img, top, 176, Rgb(34, 52, 46), 22);
-    BlitScaled(img, sprite(SET_BOSS, 2), 168, top + 118, 1);
+    BlitScaled(img, sprite(SET_BOSS, 0), 214, top + 126, 1);
     BlitScaled(img, sprite(SET_PLAYER, 14), 100, top + 134, 3);
     BlitScaled(img, sprite(SET_SWORD_AWAKENED, 0), 108, top + 92, 2);
     Caption(img, top, "伯爵は しずかに森へ還った。", "The count returned quietly to the forest.");
@@ -282,7 +272,7 @@ Image MakeEndingStrip(const Image& sheet) {
     for (int x = 0; x < 320; ++x) FillRect(img, x, top + 186, 1, 54, Rgb(70, 56, 40));
     FillRect(img, 0, top + 186, 320, 2, Rgb(110, 90, 60));
     BlitScaled(img, sprite(SET_PLAYER, 1), 200, top + 138, 3);
-    for (int k = 0; k < 3; ++k) BlitScaled(img, sprite(SET_OBJECTS, 4), 206 + k * 10, top + 150, 1);
+    for (int k = 0; k < 3; ++k) BlitScaled(img, sprite(SET_OBJECTS, 4), 204 + k * 12, top + 168, 1);
     for (int k = 0; k < 3; ++k)
         BlitScaled(img, sprite(SET_OBJECTS, 3), 90 + k * 36, top + 154 + (k % 2) * 2, 2);
     Caption(img, top, "くりをかかえて 家路につく。", "Home again, arms full of chestnuts.");
@@ -309,10 +299,11 @@ Image MakeEndingStrip(const Image& sheet) {
         for (int x = 0; x < 320; x += 16)
             Blit(img, sprite(SET_TILES, y < 176 ? 5 : 7), x, top + y, false);
     FillRect(img, 0, top + 176, 320, 64, Rgb(60, 36, 30));
-    for (int x = 128; x < 192; x += 16) Blit(img, sprite(SET_TILES, 4), x, top + 160);
+    for (int y = 128; y < 176; y += 16)
+        for (int x = 144; x < 176; x += 16) Blit(img, sprite(SET_TILES, 4), x, top + y);
     for (int r = 40; r > 0; r -= 5)
-        FillCircle(img, 160, top + 110, r, Mix(P('r'), Rgb(200, 120, 140), 1.0 - r / 44.0));
-    BlitScaled(img, sprite(SET_SWORD, 5), 144, top + 82, 2);
+        FillCircle(img, 160, top + 90, r, Mix(P('r'), Rgb(200, 120, 140), 1.0 - r / 44.0));
+    BlitScaled(img, sprite(SET_SWORD, 5), 136, top + 66, 3);
     Blit(img, sprite(SET_TILES, 6), 152, top + 176);
     Caption(img, top, "呪いの剣は 博物館でねむる。", "The cursed sword sleeps in the museum.");
 

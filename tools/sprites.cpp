@@ -193,20 +193,10 @@ void PaintSwords(Image& sheet) {
 
 // ---- Puffs, bullets, fuse -------------------------------------------------------------------
 
-// Deterministic small hash for dithering and scattering.
-uint32_t Hash(uint32_t a, uint32_t b) {
-    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h;
-}
-
 void PaintPuffs(Image& sheet) {
     const SheetSet& s = sheetSets[SET_PUFF];
-    // Five frames: a cloud that swells, then thins out and fades to grey.
+    // Five frames: a cloud that swells, then thins out (an even screen of holes) as it fades.
     const double radius[5] = {5.0, 8.0, 10.5, 12.0, 13.0};
-    const double thin[5] = {0.0, 0.0, 0.15, 0.45, 0.7};
     for (int f = 0; f < 5; ++f) {
         Image img(32, 32);
         double r = radius[f];
@@ -215,11 +205,12 @@ void PaintPuffs(Image& sheet) {
         for (const auto& l : lobes) FillCircle(img, 16 + l[0] * r, 16 + l[1] * r, r * 0.62, mid);
         for (const auto& l : lobes)
             FillCircle(img, 15.3 + l[0] * r, 15.3 + l[1] * r, r * 0.5, light);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                if (img.Get(x, y) != KEY_COLOUR && (Hash(x * 31 + y, f) % 1000) < thin[f] * 1000)
-                    img.Set(x, y, KEY_COLOUR);
         if (f < 3) Outline(img, P('g'));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                bool hole = f == 3 ? (x + y) % 2 == 1 : f == 4 ? (x % 2 || y % 2) : false;
+                if (hole) img.Set(x, y, KEY_COLOUR);
+            }
         Blit(sheet, img, SpriteX(s, f), SpriteY(s, f));
     }
 }
