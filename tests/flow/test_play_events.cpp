@@ -313,4 +313,30 @@ TEST_F(PlayEvents, AwakeningFlashAgesToThirtyAndDrawsAClosingBlackCross) {
     EXPECT_NE(KitSeamReadPixel(45, 30), 0u);
 }
 
+TEST_F(PlayEvents, CellsShakeOneFrameAfterTheActors) {
+    EnterPlay(5);
+    // The top wall row holds only the background and wall tiles right of the chestnut count.
+    auto topWall = [] {
+        uint64_t hash = 1469598103934665603ull;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 100; x < 320; ++x) {
+                hash = (hash ^ KitSeamReadPixel(x, y)) * 1099511628211ull;
+            }
+        }
+        return hash;
+    };
+    StepFrame(Key(KEY_LEFT));
+    ASSERT_EQ(gameState.shakeAmplitude, 0);
+    uint64_t still = topWall();
+    StepFrame(Key(KEY_LEFT));  // the trap kills: the shake starts in this frame's update
+    ASSERT_EQ(playerActor.state, PLAYER_HIT);
+    EXPECT_EQ(topWall(), still);  // drawn with the previous frame's offset, none
+    bool moved = false;
+    for (int i = 0; i < 3; ++i) {
+        StepFrame(NO_KEYS);
+        moved |= topWall() != still;
+    }
+    EXPECT_TRUE(moved);
+}
+
 }  // namespace
