@@ -74,6 +74,10 @@ struct PacingCase {
     uint32_t sleepMs;
 };
 
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << c.workMs << " ms of work";
+}
+
 class FramePacing : public FrameLoopTest, public ::testing::WithParamInterface<PacingCase> {};
 
 TEST_P(FramePacing, SleepsTheRestOfTwentyFiveMilliseconds) {
@@ -247,6 +251,10 @@ struct SmallModeCase {
     int mode;
 };
 
+void PrintTo(const SmallModeCase& c, std::ostream* os) {
+    *os << "mode " << c.mode;
+}
+
 class SmallModeTest : public FrameLoopTest, public ::testing::WithParamInterface<SmallModeCase> {
    protected:
     const char* ScreenConfig() const override { return GetParam().config; }
@@ -275,6 +283,10 @@ struct MissingFileCase {
     const char* gamePath;
     const char* pattern;
 };
+
+void PrintTo(const MissingFileCase& c, std::ostream* os) {
+    *os << c.gamePath;
+}
 
 class StartWithMissingFile : public ::testing::TestWithParam<MissingFileCase> {};
 
