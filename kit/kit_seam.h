@@ -3,6 +3,7 @@
 // The game never includes this file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Call before InitMediaSystem. Selects the dummy drivers, skips the single-instance check,
@@ -28,6 +29,11 @@ uint32_t KitSeamReadPixel(int x, int y);  // one 0xRRGGBB pixel of the back buff
 int KitSeamBackBufferWidth();
 int KitSeamBackBufferHeight();
 
+// The window as last presented: its size in pixels and one 0xRRGGBB pixel (0 when outside or
+// when the kit is not started), to check how the back buffer was scaled onto it.
+void KitSeamWindowSize(int* width, int* height);
+uint32_t KitSeamReadWindowPixel(int x, int y);
+
 // Saves the back buffer as a PNG (for the screenshot and contact-sheet commands).
 bool KitSeamSaveBackBufferPng(const char* path);
 
@@ -36,10 +42,16 @@ bool KitSeamSaveBackBufferPng(const char* path);
 int KitSeamVoicesPlaying(int sound);
 int KitSeamStartCount(int sound);
 
+// How many times a text has been rendered anew (drawing a cached text does not count).
+int KitSeamTextRenders();
+
 // Asks the window to close, as the user's close button would; ProcessMessage then reports it.
 void KitSeamRequestClose();
 
 // With the seam on, the single-instance check is skipped unless a lock name is set here; a test
 // sets a name of its own to run two "copies" against each other.
 void KitSeamSetInstanceLockName(const char* name);
+// The lock file the single-instance check of `name` holds (false when it does not fit), so a
+// test can hold it itself as another copy of the game would.
+bool KitSeamInstanceLockPath(const char* name, char* out, size_t outSize);
 bool KitSeamWasMessageShown();  // true once ShowErrorMessage has run

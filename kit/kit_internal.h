@@ -1,0 +1,72 @@
+// What the rooms of the kit share among themselves: the SDL objects of a running kit, the
+// settings made before it starts, the seam's scripted state and the hooks one room offers the
+// others. Only kit/*.cpp include this file.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// Settings made before InitMediaSystem; EndMediaSystem puts them back to their defaults.
+struct KitSettings {
+    bool windowed = false;
+    double windowScale = 1.0;
+    int screenWidth = 320;
+    int screenHeight = 240;
+    char title[256] = "";
+};
+
+// The running kit's window and renderer. drawTarget is DRAW_TARGET_BACK or a drawable image.
+struct KitSystem {
+    bool started = false;
+    bool headless = false;  // dummy or offscreen video driver: nobody can see the window
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* backBuffer = nullptr;
+    int drawTarget = -2;
+    bool hasFocus = false;
+    bool hadFocus = false;
+    bool closed = false;
+};
+
+// The seam's scripted world; see kit_seam.h.
+struct KitSeam {
+    bool enabled = false;
+    char baseDirectory[1024] = "";
+    bool keys[256] = {};
+    int padBits = 0;
+    uint32_t clock = 0;
+    uint32_t slept = 0;
+    char lockName[128] = "";
+    bool messageShown = false;
+};
+
+extern KitSettings kitSettings;
+extern KitSystem kitSystem;
+extern KitSeam kitSeam;
+
+// The texture of a draw target (the back buffer or a drawable image), or null when `target`
+// is neither.
+SDL_Texture* KitTargetTexture(int target);
+SDL_Texture* KitDrawableTexture(int image);
+bool KitDrawableCreateFlag();
+
+// Blend mode and alpha modulation for the current blend state; `keyed` asks for transparency
+// of the source's alpha even when no blending is selected.
+void KitBlendFor(bool keyed, SDL_BlendMode* mode, uint8_t* alpha);
+
+// Start-up and shut-down of the rooms that own SDL objects, called by InitMediaSystem and
+// EndMediaSystem in this order.
+void KitImagesStart();
+void KitImagesEnd();
+bool KitTextStart();
+void KitTextEnd();
+void KitSoundStart();
+void KitSoundEnd();
+void KitInputStart();
+void KitInputEnd();
+void KitInputHandleEvent(const SDL_Event& event);
+void KitDrawStart();
+
+// Writes a one-line report "pomurikone: what: SDL's error" on standard error.
+void KitReport(const char* what, const char* detail);

@@ -1,0 +1,322 @@
+// The kit's system room: settings made before start-up, starting and ending the kit (window,
+// renderer, back buffer and the other rooms), the message pump, the clock and Sleep, the
+// single-instance lock, error messages and the resolution of the game's file names.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "kit/kit_seam.h"
+
+KitSettings kitSettings;
+KitSystem kitSystem;
+
+namespace {
+
+constexpr const char* DEFAULT_LOCK_NAME = "pomurikone";
+constexpr int MAX_SCREEN_SIDE = 4096;
+
+int instanceLockFd = -1;
+
+bool IsHeadlessDriver(const char* driver) {
+    return driver != nullptr &&
+           (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
+// Appends src to out (holding used bytes) without passing outSize; returns the new length.
+size_t AppendCut(char* out, size_t used, size_t outSize, const char* src) {
+    while (*src != '\0' && used + 1 < outSize) out[used++] = *src++;
+    out[used] = '\0';
+    return used;
+}
+
+// The executable's directory with a final slash, asked of SDL once and kept.
+const char* ExecutableDirectory() {
+    static char directory[1024];
+    static bool known = false;
+    if (!known) {
+        char* base = SDL_GetBasePath();
+        if (base != nullptr) {
+            AppendCut(directory, 0, sizeof directory, base);
+            SDL_free(base);
+        } else {
+            AppendCut(directory, 0, sizeof directory, "./");
+        }
+        known = true;
+    }
+    return directory;
+}
+
+bool AcquireInstanceLock(const char* name) {
+    char path[1024];
+    if (!KitSeamInstanceLockPath(name, path, sizeof path)) return false;
+    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        KitReport("cannot open the instance lock file", std::strerror(errno));
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        KitReport("cannot start", "another copy of the game is already running");
+        return false;
+    }
+    instanceLockFd = fd;
+    return true;
+}
+
+void ReleaseInstanceLock() {
+    if (instanceLockFd < 0) return;
+    flock(instanceLockFd, LOCK_UN);
+    close(instanceLockFd);
+    instanceLockFd = -1;
+}
+
+// Undoes whatever part of start-up has been done; used by EndMediaSystem and by failures.
+void TearDown() {
+    KitInputEnd();
+    KitSoundEnd();
+    KitTextEnd();
+    KitImagesEnd();
+    if (kitSystem.backBuffer != nullptr) SDL_DestroyTexture(kitSystem.backBuffer);
+    if (kitSystem.renderer != nullptr) SDL_DestroyRenderer(kitSystem.renderer);
+    if (kitSystem.window != nullptr) SDL_DestroyWindow(kitSystem.window);
+    if (SDL_WasInit(0) != 0) SDL_Quit();
+    kitSystem = KitSystem{};
+    ReleaseInstanceLock();
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
+    Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (renderer == nullptr && vsync) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    }
+    return renderer;
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            kitSystem.hasFocus = true;
+            kitSystem.hadFocus = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: kitSystem.hasFocus = false; break;
+        case SDL_WINDOWEVENT_CLOSE: kitSystem.closed = true; break;
+        default: break;
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: kitSystem.closed = true; break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+        default: KitInputHandleEvent(event); break;
+    }
+}
+
+}  // namespace
+
+void KitReport(const char* what, const char* detail) {
+    std::fprintf(stderr, "pomurikone: %s: %s\n", what, detail);
+}
+
+// ---- Settings before start-up --------------------------------------------------------------
+
+int ChangeWindowMode(int windowed) {
+    kitSettings.windowed = windowed != 0;
+    return 0;
+}
+
+int SetWindowScale(double scale) {
+    if (!(scale > 0.0 && scale <= 16.0)) return -1;
+    kitSettings.windowScale = scale;
+    return 0;
+}
+
+int SetScreenMode(int width, int height, int /*colourBits*/, int /*refreshRate*/) {
+    if (kitSystem.started) return -1;
+    if (width <= 0 || height <= 0 || width > MAX_SCREEN_SIDE || height > MAX_SCREEN_SIDE) {
+        return -1;
+    }
+    kitSettings.screenWidth = width;
+    kitSettings.screenHeight = height;
+    return 0;
+}
+
+int SetWindowTitle(const char* title) {
+    if (title == nullptr) return -1;
+    AppendCut(kitSettings.title, 0, sizeof kitSettings.title, title);
+    if (kitSystem.window != nullptr) SDL_SetWindowTitle(kitSystem.window, kitSettings.title);
+    return 0;
+}
+
+int SetLogFileFlag(int /*enabled*/) {
+    return 0;
+}
+
+// ---- Start and end ---------------------------------------------------------------------------
+
+int InitMediaSystem() {
+    if (kitSystem.started) {
+        KitReport("cannot start", "the kit is already running");
+        return -1;
+    }
+    if (!kitSeam.enabled || kitSeam.lockName[0] != '\0') {
+        const char* name = kitSeam.lockName[0] != '\0' ? kitSeam.lockName : DEFAULT_LOCK_NAME;
+        if (!AcquireInstanceLock(name)) return -1;
+    }
+
+    // Nearest-neighbour everywhere: the picture is pixel art, scaled by whole steps.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        KitReport("cannot start the video system", SDL_GetError());
+        TearDown();
+        return -1;
+    }
+    kitSystem.headless = kitSeam.enabled || IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+
+    const int width = kitSettings.screenWidth;
+    const int height = kitSettings.screenHeight;
+    Uint32 windowFlags = SDL_WINDOW_SHOWN;
+    int windowWidth = width;
+    int windowHeight = height;
+    if (kitSettings.windowed) {
+        windowWidth = static_cast<int>(width * kitSettings.windowScale + 0.5);
+        windowHeight = static_cast<int>(height * kitSettings.windowScale + 0.5);
+    } else {
+        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    kitSystem.window =
+        SDL_CreateWindow(kitSettings.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         windowWidth, windowHeight, windowFlags);
+    if (kitSystem.window == nullptr) {
+        KitReport("cannot open the window", SDL_GetError());
+        TearDown();
+        return -1;
+    }
+    kitSystem.renderer = CreateRenderer(kitSystem.window, !kitSystem.headless);
+    if (kitSystem.renderer == nullptr) {
+        KitReport("cannot create the renderer", SDL_GetError());
+        TearDown();
+        return -1;
+    }
+    kitSystem.backBuffer = SDL_CreateTexture(kitSystem.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, width, height);
+    if (kitSystem.backBuffer == nullptr) {
+        KitReport("cannot create the back buffer", SDL_GetError());
+        TearDown();
+        return -1;
+    }
+    if (SDL_SetRenderTarget(kitSystem.renderer, kitSystem.backBuffer) != 0) {
+        KitReport("cannot draw into the back buffer", SDL_GetError());
+        TearDown();
+        return -1;
+    }
+    kitSystem.started = true;
+    KitDrawStart();
+    KitImagesStart();
+    if (!KitTextStart()) {
+        TearDown();
+        return -1;
+    }
+    KitSoundStart();
+    KitInputStart();
+
+    if ((SDL_GetWindowFlags(kitSystem.window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
+        kitSystem.hasFocus = true;
+        kitSystem.hadFocus = true;
+    }
+    return 0;
+}
+
+int EndMediaSystem() {
+    TearDown();
+    kitSettings = KitSettings{};
+    return 0;
+}
+
+int ProcessMessage() {
+    if (!kitSystem.started) return -1;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    // Lost focus pauses the game here, but only once it ever had focus: a window that never
+    // got it (no window manager, dummy driver) must not hang the game.
+    while (!kitSystem.closed && !kitSeam.enabled && kitSystem.hadFocus && !kitSystem.hasFocus) {
+        if (SDL_WaitEvent(&event) == 0) break;
+        HandleEvent(event);
+    }
+    return kitSystem.closed ? -1 : 0;
+}
+
+// ---- Clock ---------------------------------------------------------------------------------
+
+int GetMilliClock(int /*unused*/) {
+    uint32_t ms = kitSeam.enabled ? kitSeam.clock : static_cast<uint32_t>(SDL_GetTicks64());
+    return static_cast<int>(ms);
+}
+
+void Sleep(unsigned int milliseconds) {
+    if (kitSeam.enabled) {
+        kitSeam.clock += milliseconds;
+        kitSeam.slept += milliseconds;
+        return;
+    }
+    SDL_Delay(milliseconds);
+}
+
+// ---- Messages and paths ----------------------------------------------------------------------
+
+void ShowErrorMessage(const char* title, const char* text) {
+    if (title == nullptr) title = "";
+    if (text == nullptr) text = "";
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    kitSeam.messageShown = true;
+    if (kitSeam.enabled) return;
+    bool display = false;
+    if (kitSystem.started) {
+        display = !kitSystem.headless;
+    } else {
+        display = !IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER")) &&
+                  (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
+    }
+    if (display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, kitSystem.window);
+}
+
+char* ResolveGamePath(const char* gamePath, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return out;
+    out[0] = '\0';
+    if (gamePath == nullptr) return out;
+    size_t used = 0;
+    const bool absolute = gamePath[0] == '/' || gamePath[0] == '\\';
+    if (!absolute) {
+        const char* base =
+            kitSeam.baseDirectory[0] != '\0' ? kitSeam.baseDirectory : ExecutableDirectory();
+        used = AppendCut(out, used, outSize, base);
+        if (used > 0 && out[used - 1] != '/') used = AppendCut(out, used, outSize, "/");
+    }
+    const size_t start = used;
+    used = AppendCut(out, used, outSize, gamePath);
+    for (size_t i = start; i < used; ++i) {
+        if (out[i] == '\\') out[i] = '/';
+    }
+    return out;
+}
+
+bool KitSeamInstanceLockPath(const char* name, char* out, size_t outSize) {
+    if (name == nullptr || name[0] == '\0' || out == nullptr || outSize == 0) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    int written;
+    if (runtime != nullptr && runtime[0] == '/') {
+        written = std::snprintf(out, outSize, "%s/%s.lock", runtime, name);
+    } else {
+        written =
+            std::snprintf(out, outSize, "/tmp/%s-%u.lock", name, static_cast<unsigned>(getuid()));
+    }
+    return written > 0 && static_cast<size_t>(written) < outSize;
+}
