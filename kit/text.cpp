@@ -195,6 +195,7 @@ void KitTextEnd() {
     fontWeight = 0;
     useClock = 0;
     if (TTF_WasInit() != 0) TTF_Quit();
+    FcFini();  // fontconfig's own tables go too, so a shut-down kit holds nothing
 }
 
 int SetTextFace(const char* face, int /*charSet*/) {
