@@ -67,7 +67,7 @@ struct Actor {
 constexpr int ACTOR_POOL_CAPACITY = 512;
 
 class ActorPool {
-public:
+   public:
     ActorPool();
     void Reset();
     Actor* FindFree();

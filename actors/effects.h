@@ -4,9 +4,9 @@
 
 #include "actors/actor.h"
 
-constexpr int GLOW_LIFETIME = 32;     // updates a glow lives
-constexpr double GLOW_DRAG = 0.96;    // speed factor per update
-constexpr int PUFF_END_CLOCK = 25;    // the clock value that removes a puff
+constexpr int GLOW_LIFETIME = 32;   // updates a glow lives
+constexpr double GLOW_DRAG = 0.96;  // speed factor per update
+constexpr int PUFF_END_CLOCK = 25;  // the clock value that removes a puff
 constexpr double DEBRIS_GRAVITY = 0.1;
 constexpr double DEBRIS_FLOOR_Y = 256.0;  // debris below it is gone
 constexpr int DEBRIS_IMAGES = 8;

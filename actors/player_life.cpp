@@ -51,9 +51,15 @@ bool IsPlayerDown() {
     return playerActor.state == PLAYER_HIT || playerActor.state == PLAYER_DEAD;
 }
 
-double GetPlayerX() { return playerActor.x; }
-double GetPlayerY() { return playerActor.y; }
-bool IsPlayerCleared() { return playerActor.cleared != 0; }
+double GetPlayerX() {
+    return playerActor.x;
+}
+double GetPlayerY() {
+    return playerActor.y;
+}
+bool IsPlayerCleared() {
+    return playerActor.cleared != 0;
+}
 
 int HurtPlayer(int n) {
     playerActor.hp -= n;

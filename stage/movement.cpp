@@ -15,10 +15,18 @@ namespace {
 constexpr double HEAD_BUMP_SPEED = -3.0;
 
 // Edges of the actor's hitBox; the box's integers are summed before the position is added.
-double Left(const Actor* a) { return a->x + a->hitBox.x; }
-double Right(const Actor* a) { return a->x + (a->hitBox.x + a->hitBox.w); }
-double Top(const Actor* a) { return a->y + a->hitBox.y; }
-double Bottom(const Actor* a) { return a->y + (a->hitBox.y + a->hitBox.h); }
+double Left(const Actor* a) {
+    return a->x + a->hitBox.x;
+}
+double Right(const Actor* a) {
+    return a->x + (a->hitBox.x + a->hitBox.w);
+}
+double Top(const Actor* a) {
+    return a->y + a->hitBox.y;
+}
+double Bottom(const Actor* a) {
+    return a->y + (a->hitBox.y + a->hitBox.h);
+}
 
 // The first of the three probes (in order) that hits, or none.
 bool ProbeThree(double x0, double y0, double x1, double y1, double x2, double y2,

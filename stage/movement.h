@@ -5,7 +5,7 @@
 #include "actors/actor.h"
 
 struct ProbeResult {
-    int hit;  // 1: solid cell or off the screen
+    int hit;              // 1: solid cell or off the screen
     double cellX, cellY;  // top-left of the solid cell, (320, 240) off the screen
 };
 

@@ -72,6 +72,7 @@ struct StageState {
 extern StageState stageState;
 
 void LoadStageMap(int k);
+void LoadStageRecord(const StageRecord& record);  // LoadStageMap's work on any record
 int ApplyLegendEntry(char c, const StageRecord& record, int column, int row);
 bool CountsAsChestnut(int type, int kind);
 

@@ -32,7 +32,10 @@ void CopySignText(char* slot, const char* text) {
 }  // namespace
 
 void LoadStageMap(int k) {
-    const StageRecord& record = stageTable[k];
+    LoadStageRecord(stageTable[k]);
+}
+
+void LoadStageRecord(const StageRecord& record) {
     std::memset(cellGrid, 0, sizeof cellGrid);
     for (int r = 0; r < MAP_ROWS; ++r) {
         for (int c = 0; c < MAP_COLUMNS; ++c) {

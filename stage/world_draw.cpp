@@ -41,7 +41,9 @@ int IsOnScreen(double x, double y) {
     return x >= 0.0 && x < WORLD_WIDTH && y >= 0.0 && y < WORLD_HEIGHT ? 1 : 0;
 }
 
-int IsSolidCell(int column, int row) { return IsSolidCellValue(CellAt(column, row)) ? 1 : 0; }
+int IsSolidCell(int column, int row) {
+    return IsSolidCellValue(CellAt(column, row)) ? 1 : 0;
+}
 
 int SignCellAt(double x, double y) {
     if (!IsOnScreen(x, y)) return 0;

@@ -1,0 +1,119 @@
+// Test helpers for the world: a stage start as the game performs it (pools emptied, player and
+// sword reset, boss cleared, stage state zeroed, map loaded), and a grid filled from text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "actors/actor.h"
+#include "actors/player.h"
+#include "flow/game_state.h"
+#include "kit/kit.h"
+#include "kit/kit_seam.h"
+#include "random/sfmt.h"
+#include "shell/sound_effects.h"
+#include "shell/text.h"
+#include "stage/stage.h"
+
+inline void StartStageForTest(int k) {
+    ResetActorPools();
+    ResetPlayerAndSword();
+    bossActor = Actor{};
+    std::memset(&stageState, 0, sizeof stageState);
+    LoadStageMap(k);
+}
+
+// A fresh world: empty pools, a seeded generator, no shake, every cell empty.
+inline void ClearWorldForTest() {
+    SfmtSeed(12345);
+    ResetActorPools();
+    ResetPlayerAndSword();
+    bossActor = Actor{};
+    std::memset(&stageState, 0, sizeof stageState);
+    std::memset(cellGrid, 0, sizeof cellGrid);
+    gameState.shakeAmplitude = 0;
+    gameState.shakeX = 0;
+    gameState.shakeY = 0;
+    ClearMessageLog();
+}
+
+// Fills the grid from up to 15 rows of text, one character per cell: "#" wall, "%" breakable,
+// "C" choice wall, "G" blast block, "h" hidden trap, "t" trap, "m" sign, anything else empty.
+inline void SetGridForTest(std::initializer_list<const char*> rows) {
+    std::memset(cellGrid, 0, sizeof cellGrid);
+    int r = 0;
+    for (const char* row : rows) {
+        for (int c = 0; c < MAP_COLUMNS && row[c] != '\0'; ++c) {
+            int v = CELL_EMPTY;
+            switch (row[c]) {
+                case '#': v = CELL_WALL; break;
+                case '%': v = CELL_BREAKABLE; break;
+                case 'C': v = CELL_CHOICE_WALL; break;
+                case 'G': v = CELL_BLAST_BLOCK; break;
+                case 'h': v = CELL_HIDDEN_TRAP; break;
+                case 't': v = CELL_TRAP; break;
+                case 'm': v = CELL_SIGN_0; break;
+                default: break;
+            }
+            cellGrid[r][c] = v;
+        }
+        if (++r == MAP_ROWS) break;
+    }
+}
+
+inline int CountLive(const ActorPool& pool) {
+    int n = 0;
+    for (const Actor* a = pool.Head(); a != nullptr; a = a->next) ++n;
+    return n;
+}
+
+// Starts the real kit headless (once per process) and gives every sound-effect slot a handle
+// of its own, so a test can count the starts of each effect through the seam.
+inline bool StartKitWithSoundsForTest() {
+    static bool started = false;
+    static bool ok = false;
+    if (started) return ok;
+    started = true;
+    KitSeamEnable();
+    if (InitMediaSystem() != 0) return false;
+    // A tenth of a second of silence as 8-bit mono WAVE.
+    std::string path = std::string(::testing::TempDir()) + "world_test_silence.wav";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        const unsigned samples = 800;
+        auto put32 = [f](unsigned v) {
+            for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
+        };
+        auto put16 = [f](unsigned v) {
+            std::fputc(v & 0xFF, f);
+            std::fputc((v >> 8) & 0xFF, f);
+        };
+        std::fputs("RIFF", f);
+        put32(36 + samples);
+        std::fputs("WAVEfmt ", f);
+        put32(16);
+        put16(1);
+        put16(1);
+        put32(8000);
+        put32(8000);
+        put16(1);
+        put16(8);
+        std::fputs("data", f);
+        put32(samples);
+        for (unsigned i = 0; i < samples; ++i) std::fputc(0x80, f);
+        std::fclose(f);
+    }
+    ok = true;
+    for (int& handle : soundEffects) {
+        handle = ReadSoundFile(path.c_str(), 3, -1);
+        if (handle == -1) ok = false;
+    }
+    return ok;
+}
+
+inline int SoundStarts(int slot) {
+    return KitSeamStartCount(soundEffects[slot]);
+}
