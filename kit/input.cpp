@@ -219,7 +219,9 @@ int JoystickBits() {
 }  // namespace
 
 void KitInputStart() {
-    if (kitSeam.enabled) return;  // the seam's pad stands in for any real one
+    if (kitSeam.enabled && !kitSeam.devicePad) return;  // the seam's pad stands in for devices
+    // SDL drops pad input while no window has the focus, and a headless window never has it.
+    if (kitSeam.enabled) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     padSystem = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (padSystem) OpenFirstPad();
 }
@@ -251,7 +253,7 @@ int IsKeyDown(int scanCode) {
 
 int GetPadBits(int pad) {
     if (pad != 1) return 0;
-    if (kitSeam.enabled) return kitSeam.padBits;
+    if (kitSeam.enabled && !kitSeam.devicePad) return kitSeam.padBits;
     if (controller != nullptr) return ControllerBits();
     if (joystick != nullptr) return JoystickBits();
     return 0;

@@ -35,6 +35,7 @@ struct KitSeam {
     char baseDirectory[1024] = "";
     bool keys[256] = {};
     int padBits = 0;
+    bool devicePad = false;  // read the pad from SDL's devices (virtual ones in tests)
     uint32_t clock = 0;
     uint32_t slept = 0;
     char lockName[128] = "";

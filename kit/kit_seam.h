@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Call before InitMediaSystem. Selects the dummy drivers, skips the single-instance check,
+// Call before InitMediaSystem; puts the seam's state back to its start (no keys, no pad, clock
+// 0, no base directory, no lock name). Selects the dummy drivers, skips the single-instance check,
 // makes Sleep advance the scripted clock instead of waiting, and makes the keyboard and the
 // joypad read only what the seam sets.
 void KitSeamEnable();
@@ -18,6 +19,9 @@ void KitSeamSetBaseDirectory(const char* directory);
 void KitSeamSetKey(int scanCode, bool down);
 void KitSeamReleaseAllKeys();
 void KitSeamSetPadBits(int bits);
+// Call before InitMediaSystem: the pad is read from SDL's joystick devices (a test attaches
+// SDL virtual joysticks) instead of the scripted bits.
+void KitSeamUseDevicePad(bool devices);
 void KitSeamSetClock(uint32_t milliseconds);
 void KitSeamAdvanceClock(uint32_t milliseconds);
 uint32_t KitSeamSleptMilliseconds();  // total of all Sleep calls since enabling

@@ -54,6 +54,9 @@ void KitSeamReleaseAllKeys() {
 void KitSeamSetPadBits(int bits) {
     kitSeam.padBits = bits;
 }
+void KitSeamUseDevicePad(bool devices) {
+    kitSeam.devicePad = devices;
+}
 void KitSeamSetClock(uint32_t milliseconds) {
     kitSeam.clock = milliseconds;
 }

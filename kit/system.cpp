@@ -200,6 +200,7 @@ int InitMediaSystem() {
         TearDown();
         return -1;
     }
+    if (!kitSettings.windowed) SDL_ShowCursor(SDL_DISABLE);  // nothing to point at on the game
     kitSystem.renderer = CreateRenderer(kitSystem.window, !kitSystem.headless);
     if (kitSystem.renderer == nullptr) {
         KitReport("cannot create the renderer", SDL_GetError());

@@ -21,7 +21,10 @@ double GetMeasuredFps();
 int GetAverageFrameMs();
 [[noreturn]] void ShutdownAndExit();
 
-// main() is StartGame, then RunFrameLoop; tests drive RunFramePass themselves.
-int StartGame();        // start-up up to the first frame: 0, or -1 when the kit does not start
-int RunFramePass();     // one pass of the loop: 0 to go on, 1 once the loop must end
-void RunFrameLoop();    // passes until one says stop, then ShutdownAndExit
+// main() is StartGame, then RunFrameLoop; tests drive BeginFrameLoop and RunFramePass themselves.
+// StartGame: start-up up to the first frame; 0, or -1 when the kit does not start. When an asset
+// fails to load it does not return: the kit is shut down and the process exits with code 1.
+int StartGame();
+void BeginFrameLoop();             // the loop's start: no pacing point yet, statistics empty
+int RunFramePass();                // one pass of the loop: 0 to go on, 1 once the loop must end
+[[noreturn]] void RunFrameLoop();  // BeginFrameLoop, passes until one says stop, ShutdownAndExit

@@ -83,6 +83,23 @@ TEST_F(KitImagesTest, KeyMatchIsExactForLosslessPictures) {
     EXPECT_EQ(KitSeamReadPixel(1, 0), BLUE);
 }
 
+TEST_F(KitImagesTest, JpegKeyColourIsMatchedWithinTheDecoderDrift) {
+    // The fixture's left 8x8 block was saved as the key colour and decodes one step off it.
+    SetKeyColor(71, 108, 108);
+    const int image = ReadGraphFile(TEST_FIXTURE_DIR "/kit/keyed.jpg", 0);
+    ASSERT_GE(image, 0);
+    PutBox(0, 0, 320, 240, BLUE, 1);
+    PutGraph(0, 0, image, 1);
+    PutGraph(0, 10, image, 0);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(KitSeamReadPixel(x, y), BLUE) << x << "," << y;
+            EXPECT_NE(KitSeamReadPixel(x + 8, y), BLUE) << x + 8 << "," << y;
+            EXPECT_NE(KitSeamReadPixel(x, y + 10), BLUE) << x << "," << y + 10;
+        }
+    }
+}
+
 TEST_F(KitImagesTest, MirroredDrawFlipsInPlace) {
     const int image = LoadMarked();
     EXPECT_EQ(PutGraphMirrored(20, 30, image, 0), 0);

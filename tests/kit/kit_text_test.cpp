@@ -62,6 +62,17 @@ TEST_F(KitTextTest, DrawsCrispTextInItsColourFromTheTopLeft) {
     EXPECT_LE(box.left, 102);
 }
 
+TEST_F(KitTextTest, BlackTextDrawsBlackOverALightBackground) {
+    PutBox(0, 0, 320, 240, WHITE, 1);
+    PutText(10, 10, "くり", 0, 0);  // the message log's outlines are black text
+    int black = 0;
+    for (int y = 10; y < 24; ++y) {
+        for (int x = 10; x < 10 + Width("くり"); ++x) black += KitSeamReadPixel(x, y) == 0;
+    }
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(KitSeamReadPixel(9, 10), WHITE);
+}
+
 TEST_F(KitTextTest, WidthGrowsWithTheTextAndMatchesRepeats) {
     const int one = Width("く");
     EXPECT_GT(one, 4);

@@ -79,7 +79,8 @@ inline bool StartKitWithSoundsForTest() {
     if (started) return ok;
     started = true;
     KitSeamEnable();
-    if (InitMediaSystem() != 0) return false;
+    // Another test of this process may have started the kit already.
+    if (InitMediaSystem() != 0 && KitSeamBackBufferWidth() <= 0) return false;
     // A tenth of a second of silence as 8-bit mono WAVE.
     std::string path = std::string(::testing::TempDir()) + "world_test_silence.wav";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -116,4 +117,48 @@ inline bool StartKitWithSoundsForTest() {
 
 inline int SoundStarts(int slot) {
     return KitSeamStartCount(soundEffects[slot]);
+}
+
+// Writes a w x h 24-bit BMP filled with one colour and returns its path (in the test's temp
+// directory), for images whose every pixel a test knows.
+inline std::string WriteSolidBmpForTest(const char* name, int w, int h, int red, int green,
+                                        int blue) {
+    std::string path = std::string(::testing::TempDir()) + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return path;
+    const int rowBytes = (w * 3 + 3) & ~3;
+    const unsigned size = 54 + rowBytes * h;
+    auto put32 = [f](unsigned v) {
+        for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
+    };
+    auto put16 = [f](unsigned v) {
+        std::fputc(v & 0xFF, f);
+        std::fputc((v >> 8) & 0xFF, f);
+    };
+    std::fputs("BM", f);
+    put32(size);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(w);
+    put32(h);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(rowBytes * h);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int y = 0; y < h; ++y) {
+        int x = 0;
+        for (; x < w; ++x) {
+            std::fputc(blue, f);
+            std::fputc(green, f);
+            std::fputc(red, f);
+        }
+        for (int pad = w * 3; pad < rowBytes; ++pad) std::fputc(0, f);
+    }
+    std::fclose(f);
+    return path;
 }

@@ -1,0 +1,42 @@
+// A small data set for the shell's tests, written into a fresh temporary folder: every picture
+// and music file the game loads, a sprite sheet whose pixels name their own coordinates, a
+// sound-effect list and, when asked, a screen configuration file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace shell_fixture {
+
+// A new empty folder under the system's temporary directory.
+std::string MakeTempDir(const char* tag);
+void RemoveTree(const std::string& dir);
+
+void WriteFile(const std::string& path, const std::string& bytes);
+
+// A 24-bit BMP; colourAt gives 0xRRGGBB for each pixel.
+void WriteBmp(const std::string& path, int width, int height,
+              const std::function<uint32_t(int x, int y)>& colourAt);
+// A mono 16-bit WAVE of quiet noise, milliseconds long.
+void WriteWav(const std::string& path, int milliseconds);
+
+// The sprite sheet's pixel at (x, y): red x mod 256, green y mod 256, blue the high bits.
+uint32_t SheetColourAt(int x, int y);
+// The coordinates a sheet colour came from.
+void SheetCoordinatesOf(uint32_t colour, int* x, int* y);
+
+constexpr int SHEET_WIDTH = 320;
+constexpr int SHEET_HEIGHT = 728;
+
+// Every file LoadAssets reads, by its game path ("dats\\bmp.bmp").
+extern const char* const requiredFiles[15];
+
+// Writes dats/ and snds/ with every required file, a sound-effect list naming one sound, and
+// dats/zscrcnf.txt when screenConfig is not null.
+void WriteDataSet(const std::string& dir, const char* screenConfig = nullptr);
+
+// The path of a game file inside dir ("dats\\bmp.bmp" -> dir/dats/bmp.bmp).
+std::string PathIn(const std::string& dir, const char* gamePath);
+
+}  // namespace shell_fixture

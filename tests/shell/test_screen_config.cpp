@@ -1,0 +1,110 @@
+// The screen configuration file: which lines select a mode, the last one winning, long lines
+// read in pieces of 1023 characters, binary bytes and a missing or unreadable file.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "kit/kit_seam.h"
+#include "shell/frame_loop.h"
+#include "tests/shell/data_fixture.h"
+
+namespace {
+
+using namespace shell_fixture;
+
+class ScreenConfigTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        dir = MakeTempDir("config");
+        KitSeamEnable();
+        KitSeamSetBaseDirectory(dir.c_str());
+        // A mode left by an earlier read must not survive the next one.
+        screenMode = SCREEN_MODE_FULL;
+    }
+    void TearDown() override { RemoveTree(dir); }
+
+    void WriteConfig(const std::string& contents) {
+        WriteFile(PathIn(dir, "dats\\zscrcnf.txt"), contents);
+    }
+
+    std::string dir;
+};
+
+struct ConfigCase {
+    const char* name;
+    std::string contents;
+    int mode;
+};
+
+std::string Repeat(char c, size_t n) {
+    return std::string(n, c);
+}
+
+const ConfigCase configCases[] = {
+    {"comment then two modes, last wins", "# screen\nS:1\nS:3\n", 3},
+    {"lower-case s", "s:1\n", 0},
+    {"blank before the S", " S:1\n", 0},
+    {"further text after the digit", "S:2 is the small window\n", 2},
+    {"digit 4 changes nothing", "S:1\nS:4\n", 1},
+    {"digit 4 alone", "S:4\n", 0},
+    {"no colon", "S1\n", 0},
+    {"last line without a line end", "S:0\nS:2", 2},
+    {"CR LF line ends", "S:1\r\nS:3\r\n", 3},
+    {"empty file", "", 0},
+    {"only blank lines", "\n\n\r\n", 0},
+    {"comment naming a mode", "#S:1\n", 0},
+    {"S and colon at the end of the file", "S:3\nS:", 3},
+    {"lone S after a counting line", "S:2\nS", 2},
+    // A line longer than 1023 characters arrives in pieces; each piece is a line of its own.
+    {"second piece of a long line counts", Repeat('x', 1023) + "S:1\n", 1},
+    {"piece boundary splits S from its colon", Repeat('x', 1022) + "S:1\n", 0},
+    {"long line starting with a mode", "S:2" + Repeat('x', 5000) + "\n", 2},
+    {"third piece of a long line counts", Repeat('y', 2046) + "S:3" + Repeat('y', 10), 3},
+    {"NUL byte before the S", std::string("\0S:1\n", 5), 0},
+    {"NUL byte in place of the digit", std::string("S:\0\n", 4), 0},
+    {"NUL and high bytes after the digit", std::string("S:1\0\xff\xfe\x80\n", 8), 1},
+    {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xff", 18), 0},
+    {"binary junk then a mode", std::string("\xff\xfe\0\0\x01\nS:3\n", 10), 3},
+};
+
+class ScreenConfigCases : public ScreenConfigTest,
+                          public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(ScreenConfigCases, GivesTheMode) {
+    WriteConfig(GetParam().contents);
+    ReadScreenConfig();
+    EXPECT_EQ(screenMode, GetParam().mode) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScreenConfigCases, ::testing::ValuesIn(configCases),
+                         [](const ::testing::TestParamInfo<ConfigCase>& info) {
+                             std::string n;
+                             for (const char* c = info.param.name; *c; ++c) {
+                                 n.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c
+                                                                                          : '_');
+                             }
+                             return n;
+                         });
+
+TEST_F(ScreenConfigTest, EachModeDigitSelectsItsMode) {
+    for (int mode = 0; mode <= 3; ++mode) {
+        WriteConfig("S:" + std::to_string(mode) + "\n");
+        ReadScreenConfig();
+        EXPECT_EQ(screenMode, mode);
+    }
+}
+
+TEST_F(ScreenConfigTest, MissingFileGivesModeZero) {
+    ReadScreenConfig();
+    EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2);
+}
+
+TEST_F(ScreenConfigTest, FolderInPlaceOfTheFileGivesModeZero) {
+    std::filesystem::create_directories(PathIn(dir, "dats\\zscrcnf.txt"));
+    ReadScreenConfig();
+    EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2);
+}
+
+}  // namespace
