@@ -16,6 +16,8 @@
 
 namespace {
 
+using CellEventsOnKit = WorldKitTest;
+
 struct SplitCase {
     const char* text;
     const char* lines[SIGN_LINE_COUNT];
@@ -92,9 +94,7 @@ int CountCells(int value) {
     return n;
 }
 
-TEST(BlowUpBlocks, PoorChoiceTurnsBlastBlocksIntoHiddenTraps) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksPoorChoiceTurnsBlastBlocksIntoHiddenTraps) {
     StartStageForTest(2);
     ASSERT_EQ(CountCells(CELL_BLAST_BLOCK), 4);
     ASSERT_EQ(CountCells(CELL_CHOICE_WALL), 7);
@@ -130,9 +130,7 @@ TEST(BlowUpBlocks, WiseChoiceAlsoOpensTheChoiceWalls) {
     EXPECT_EQ(cellGrid[5][14], CELL_BREAKABLE);
 }
 
-TEST(BlowUpBlocks, OtherChoicesDoNothing) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksOtherChoicesDoNothing) {
     StartStageForTest(2);
     int before[MAP_ROWS][MAP_COLUMNS];
     std::memcpy(before, cellGrid, sizeof before);
@@ -145,9 +143,7 @@ TEST(BlowUpBlocks, OtherChoicesDoNothing) {
     EXPECT_EQ(glowPool.liveCount, 0);
 }
 
-TEST(BlowUpBlocks, ShakesAndSoundsEvenWithoutBlocks) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksShakesAndSoundsEvenWithoutBlocks) {
     StartStageForTest(0);
     int sounds = SoundStarts(SE_BLOCKS_BLOWN);
     BlowUpBlocks(1);
@@ -207,9 +203,7 @@ TEST(CellIfOverlapping, CellsOffTheGridAreEmpty) {
     }
 }
 
-TEST(TouchCell, HiddenTrapIsRevealedAndKills) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellHiddenTrapIsRevealedAndKills) {
     SetGridForTest({"", "", "  h"});
     playerActor.x = 40.0;
     playerActor.y = 40.0;
@@ -223,9 +217,7 @@ TEST(TouchCell, HiddenTrapIsRevealedAndKills) {
     EXPECT_EQ(eventTimers[EVENT_PLAYER_DYING].active, 1);
 }
 
-TEST(TouchCell, VisibleTrapKillsWithoutTheTrapSound) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellVisibleTrapKillsWithoutTheTrapSound) {
     SetGridForTest({"", "", "  t"});
     stageState.bossStage = 1;  // a trap kills outright even here
     playerActor.hp = 10;
@@ -252,9 +244,7 @@ TEST(TouchCell, OnlyThePlayerRecordSpringsTraps) {
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
 }
 
-TEST(TouchCell, SwordBreaksABreakableWall) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellSwordBreaksABreakableWall) {
     SetGridForTest({"", "", "  %"});
     gameState.shakeAmplitude = 5;
     int hits = SoundStarts(SE_HIT);
