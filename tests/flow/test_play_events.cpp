@@ -141,6 +141,9 @@ TEST_F(PlayEvents, RetryWithAWorksInTheRetryTimersFirstFrameAndLivesGoBelowZero)
         StepFrame(Key(KEY_A));
         ASSERT_EQ(gameState.scene, SCENE_INTRO);
         EXPECT_EQ(gameState.lives, START_LIVES - retry);
+        // The rest of the retry's frame ran on the fresh stage: its player fell and landed.
+        EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
+        EXPECT_EQ(playerActor.onGround, 1);
         StepFrame(NO_KEYS);
         StepFrame(Key(KEY_A));
         ASSERT_EQ(gameState.scene, SCENE_PLAY);
