@@ -1,7 +1,7 @@
 // The kit's text room: the default font (found through fontconfig; faces it cannot name, the
 // game's "ＭＳ 明朝" among them, become IPAMincho), drawing UTF-8 text with crisp one-bit
-// glyphs, measuring it, and the fixed cache of rendered strings that keeps a text drawn every
-// frame from being rendered every frame.
+// glyphs, measuring it, and the fixed caches of rendered strings and of measured widths that
+// keep a text drawn or measured every frame from going through the font engine every frame.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -20,6 +20,10 @@ constexpr int BOLD_WEIGHT = 7;  // weights run 0 to 9; from here on the face is 
 constexpr int TEXT_CACHE_SIZE = 256;
 constexpr int CACHED_TEXT_BYTES = 256;
 constexpr int MEASURE_BYTES = 1024;
+// Widths: a set-associative table, WIDTH_SETS sets of WIDTH_WAYS; longer texts are not kept.
+constexpr int WIDTH_SETS = 64;
+constexpr int WIDTH_WAYS = 4;
+constexpr int WIDTH_KEY_BYTES = 120;
 
 struct CachedText {
     SDL_Texture* texture;
@@ -28,6 +32,15 @@ struct CachedText {
     uint32_t lastUse;
     int w, h;
     char text[CACHED_TEXT_BYTES];
+};
+
+struct CachedWidth {
+    uint32_t hash;
+    uint32_t lastUse;  // 0: empty
+    int size;
+    int width;
+    int length;
+    char text[WIDTH_KEY_BYTES];
 };
 
 char faceName[256] = "";
@@ -40,6 +53,9 @@ CachedText cache[TEXT_CACHE_SIZE];
 uint32_t useClock = 0;
 int renders = 0;
 
+CachedWidth widths[WIDTH_SETS][WIDTH_WAYS];
+uint32_t widthClock = 0;
+
 uint32_t HashText(const char* text) {
     uint32_t hash = 2166136261u;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -48,11 +64,54 @@ uint32_t HashText(const char* text) {
     return hash;
 }
 
+uint32_t HashBytes(const char* bytes, size_t length) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<uint8_t>(bytes[i])) * 16777619u;
+    return hash;
+}
+
 void ClearCache() {
     for (CachedText& entry : cache) {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
         entry = CachedText{};
     }
+    for (auto& set : widths) {
+        for (CachedWidth& entry : set) entry = CachedWidth{};
+    }
+    widthClock = 0;
+}
+
+// The width of `length` bytes of whole characters (NUL-terminated at text[length]): from the
+// table when they were measured before at this size, else measured and kept.
+int CachedTextWidth(const char* text, size_t length) {
+    const bool keep = length <= sizeof(CachedWidth::text);
+    const uint32_t hash = HashBytes(text, length);
+    CachedWidth* set = widths[hash % WIDTH_SETS];
+    CachedWidth* victim = &set[0];
+    if (keep) {
+        for (int way = 0; way < WIDTH_WAYS; ++way) {
+            CachedWidth& entry = set[way];
+            if (entry.lastUse != 0 && entry.hash == hash && entry.size == fontSize &&
+                entry.length == static_cast<int>(length) &&
+                std::memcmp(entry.text, text, length) == 0) {
+                entry.lastUse = ++widthClock;
+                return entry.width;
+            }
+            if (entry.lastUse < victim->lastUse) victim = &entry;
+        }
+    }
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text, &w, &h) != 0) return 0;
+    if (keep) {
+        victim->hash = hash;
+        victim->lastUse = ++widthClock;
+        victim->size = fontSize;
+        victim->width = w;
+        victim->length = static_cast<int>(length);
+        std::memcpy(victim->text, text, length);
+    }
+    return w;
 }
 
 // The file fontconfig picks for `family`; with `exact`, only when the match really is that
@@ -253,10 +312,7 @@ int MeasureTextWidth(const char* text, int length, int /*unused*/) {
     }
     buffer[n] = '\0';
     if (n == 0) return 0;
-    int w = 0;
-    int h = 0;
-    if (TTF_SizeUTF8(font, buffer, &w, &h) != 0) return 0;
-    return w;
+    return CachedTextWidth(buffer, n);
 }
 
 int KitSeamTextRenders() {

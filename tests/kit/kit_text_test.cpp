@@ -3,6 +3,8 @@
 // not rendered again.
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "tests/kit/kit_test_support.h"
 
@@ -101,6 +103,41 @@ TEST_F(KitTextTest, WidthMeasuresExactlyTheGivenBytes) {
     std::unique_ptr<char[]> unterminated(new char[n]);
     std::memcpy(unterminated.get(), source, n);
     EXPECT_EQ(MeasureTextWidth(unterminated.get(), static_cast<int>(n), 0), Width(source));
+}
+
+TEST_F(KitTextTest, RepeatedWidthsKeepEachTextApart) {
+    // Pairs of the same byte length but different widths, the long ones past what the width
+    // table keeps and alike in all their first bytes; each measured again and again in turn.
+    const std::string longA(150, 'A');
+    const std::string longB = std::string(147, 'A') + "ぽ";
+    const std::pair<std::string, std::string> pairs[] = {
+        {"ぽむ", "ABCDEF"},
+        {"くりゲ", "fps:40.0"},
+        {longA, longB},
+    };
+    for (const auto& [a, b] : pairs) {
+        const int first = Width(a.c_str());
+        const int second = Width(b.c_str());
+        EXPECT_NE(first, second) << a;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Width(a.c_str()), first) << a;
+            EXPECT_EQ(Width(b.c_str()), second) << b;
+        }
+    }
+    // A prefix of a measured text is its own text.
+    EXPECT_EQ(MeasureTextWidth(longB.c_str(), 3, 0), Width("AAA"));
+    // Another size measures anew, and many texts passing through leave the table right.
+    const int small = Width(TITLE);
+    SetTextSize(20);
+    EXPECT_GT(Width(TITLE), small);
+    SetTextSize(10);
+    char text[32];
+    for (int i = 0; i < 600; ++i) {
+        std::snprintf(text, sizeof text, "%d", i);
+        Width(text);
+    }
+    EXPECT_EQ(Width(TITLE), small);
+    EXPECT_EQ(Width("599"), Width("ABC"));
 }
 
 TEST_F(KitTextTest, DrawnWidthAgreesWithTheMeasure) {
