@@ -1,9 +1,13 @@
 // The kit's image room: the fixed table of image handles, loading pictures (BMP, PNG, JPEG by
 // content) into a keyed and an opaque texture, cut parts, drawable images, and every image draw
-// (plain, mirrored, rotated, stretched, part).
+// (plain, mirrored, rotated, stretched, part). On the software renderer the kit turns and flips
+// pictures itself into a scratch texture kept for the kit's life: SDL would build and free
+// temporary surfaces on every such draw.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
@@ -15,6 +19,9 @@ constexpr int MAX_IMAGE_SIDE = 8192;
 // JPEG blurs flat colours by a few steps and rings at edges; a key-coloured area still decodes
 // within this many steps per channel, while the game's own colours stay far from the key.
 constexpr int JPEG_KEY_TOLERANCE = 8;
+// The largest turned or flipped draw (its bounding box inside the draw target) the kit samples
+// itself; a bigger one goes through SDL.
+constexpr int SCRATCH_SIDE = 512;
 
 // One handle. A loaded or drawable image owns its textures; a cut part points at its owner and
 // keeps only its own rectangle of the owner's pixels.
@@ -24,10 +31,17 @@ struct ImageSlot {
     SDL_Texture* opaque;  // every pixel drawn (trans 0)
     bool drawable;        // can be selected as the draw target
     SDL_Rect source;
+    SDL_Surface* pixels;  // a loaded picture's ARGB pixels, key colour transparent
 };
 
 ImageSlot images[MAX_IMAGES];
 int imageCount = 0;  // handles are handed out in order and live until the kit ends
+
+// One scratch texture for additive draws and one for the others, so that SDL's blit set-up for
+// each stays valid from draw to draw.
+bool softwareRenderer = false;
+SDL_Texture* scratchAdd = nullptr;
+SDL_Texture* scratchBlend = nullptr;
 
 bool keySet = false;
 uint8_t keyRed = 0;
@@ -75,10 +89,153 @@ SDL_Texture* MakeTexture(SDL_Surface* surface) {
     return texture;
 }
 
+// An ARGB pixel's colour times its alpha and p / 255, made opaque: what an additive blend of
+// the pixel with alpha modulation p adds (a transparent pixel adds nothing).
+uint32_t Weighed(uint32_t pixel, uint8_t p) {
+    const uint32_t a = (pixel >> 24) * p / 255;
+    const uint32_t r = ((pixel >> 16) & 0xFF) * a / 255;
+    const uint32_t g = ((pixel >> 8) & 0xFF) * a / 255;
+    const uint32_t b = (pixel & 0xFF) * a / 255;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+// Narrows [*from, *to) to the steps x where start + step x x may lie in [0, limit), with a
+// step to spare on each side (the walk itself checks every pixel).
+void Narrow(int64_t start, int64_t step, uint64_t limit, int* from, int* to) {
+    if (step == 0) {
+        if (static_cast<uint64_t>(start) >= limit) *to = *from;
+        return;
+    }
+    const double a = -static_cast<double>(start) / static_cast<double>(step);
+    const double b =
+        (static_cast<double>(limit) - static_cast<double>(start)) / static_cast<double>(step);
+    const double low = std::floor(std::min(a, b)) - 1.0;
+    const double high = std::ceil(std::max(a, b)) + 1.0;
+    if (low > *from) *from = low >= *to ? *to : static_cast<int>(low);
+    if (high < *to) *to = high <= *from ? *from : static_cast<int>(high);
+}
+
+// Draws `source` (in the owner's pixels) scaled to `dest`, turned by `radians` clockwise about
+// the centre of `dest` and flipped left-right first when `mirror`, by sampling the picture into
+// the scratch texture (nearest pixel) and copying that with the current blend state. Pixels
+// outside the turned picture stay transparent. False when this draw is left to SDL.
+bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, const SDL_Rect& dest,
+                double radians, bool mirror, int* result) {
+    if (!softwareRenderer || owner.pixels == nullptr) return false;
+    int targetW = 0;
+    int targetH = 0;
+    SDL_Texture* target = KitTargetTexture(kitSystem.drawTarget);
+    if (SDL_QueryTexture(target, nullptr, nullptr, &targetW, &targetH) != 0) return false;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double centreX = dest.x + dest.w / 2.0;
+    const double centreY = dest.y + dest.h / 2.0;
+    const double halfW = (std::abs(dest.w * c) + std::abs(dest.h * s)) / 2.0;
+    const double halfH = (std::abs(dest.w * s) + std::abs(dest.h * c)) / 2.0;
+    const int left = std::max(0, static_cast<int>(std::floor(centreX - halfW)));
+    const int top = std::max(0, static_cast<int>(std::floor(centreY - halfH)));
+    const int right = std::min(targetW, static_cast<int>(std::ceil(centreX + halfW)));
+    const int bottom = std::min(targetH, static_cast<int>(std::ceil(centreY + halfH)));
+    if (right <= left || bottom <= top) {
+        *result = 0;
+        return true;
+    }
+    const int w = right - left;
+    const int h = bottom - top;
+    if (w > SCRATCH_SIDE || h > SCRATCH_SIDE) return false;
+
+    SDL_BlendMode mode;
+    uint8_t alpha;
+    KitBlendFor(true, &mode, &alpha);  // blended even when opaque: the corners must stay out
+    SDL_Texture* scratch = mode == SDL_BLENDMODE_ADD ? scratchAdd : scratchBlend;
+    const SDL_Rect area{0, 0, w, h};
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scratch, &area, &out, &pitch) != 0) return false;
+    const SDL_Surface* picture = owner.pixels;
+    const uint32_t opaque = keyed ? 0u : 0xFF000000u;
+    // Additive draws are weighted here, so SDL's blit adds without weighing each pixel again:
+    // the same dst + src x p / 255 either way.
+    const bool weigh = mode == SDL_BLENDMODE_ADD && alpha != 255;
+    // Scaling picks source pixel (i + 1/2) x source / dest, as SDL's nearest stretch does.
+    const int64_t stepX = (static_cast<int64_t>(source.w) << 16) / dest.w;
+    const int64_t stepY = (static_cast<int64_t>(source.h) << 16) / dest.h;
+    // The turn walks the scaled picture in 32.32 fixed point.
+    constexpr double ONE = 4294967296.0;
+    const int64_t du = std::llround(c * ONE);
+    const int64_t dv = std::llround(-s * ONE);
+    const uint64_t limitU = static_cast<uint64_t>(dest.w) << 32;
+    const uint64_t limitV = static_cast<uint64_t>(dest.h) << 32;
+    // Only the box of pixels that change the target is copied: transparent pixels, and black
+    // ones of an additive draw, leave it as it is.
+    const uint32_t telling = mode == SDL_BLENDMODE_ADD ? 0x00FFFFFFu : 0xFF000000u;
+    int usedLeft = w;
+    int usedRight = 0;
+    int usedTop = h;
+    int usedBottom = 0;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                                static_cast<size_t>(y) * pitch);
+        // Each target pixel's centre taken back through the turn into the scaled picture.
+        const double dx = left + 0.5 - centreX;
+        const double dy = top + y + 0.5 - centreY;
+        int64_t u = static_cast<int64_t>((dx * c + dy * s + dest.w / 2.0) * ONE);
+        int64_t v = static_cast<int64_t>((dy * c - dx * s + dest.h / 2.0) * ONE);
+        int from = 0;
+        int to = w;
+        Narrow(u, du, limitU, &from, &to);
+        Narrow(v, dv, limitV, &from, &to);
+        int first = w;
+        int last = -1;
+        for (int x = 0; x < from; ++x) row[x] = 0;
+        u += du * from;
+        v += dv * from;
+        for (int x = from; x < to; ++x, u += du, v += dv) {
+            if (static_cast<uint64_t>(u) >= limitU || static_cast<uint64_t>(v) >= limitV) {
+                row[x] = 0;
+                continue;
+            }
+            int iu = static_cast<int>(u >> 32);
+            const int iv = static_cast<int>(v >> 32);
+            if (mirror) iu = dest.w - 1 - iu;
+            const int sx = source.x + static_cast<int>((iu * stepX + stepX / 2) >> 16);
+            const int sy = source.y + static_cast<int>((iv * stepY + stepY / 2) >> 16);
+            const auto* line =
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                  static_cast<size_t>(sy) * picture->pitch);
+            uint32_t pixel = line[sx] | opaque;
+            if (weigh) pixel = Weighed(pixel, alpha);
+            if ((pixel >> 24) == 0) pixel = 0;
+            row[x] = pixel;
+            if ((pixel & telling) != 0) {
+                if (first == w) first = x;
+                last = x;
+            }
+        }
+        for (int x = to > from ? to : from; x < w; ++x) row[x] = 0;
+        if (last >= 0) {
+            usedLeft = std::min(usedLeft, first);
+            usedRight = std::max(usedRight, last + 1);
+            if (usedTop == h) usedTop = y;
+            usedBottom = y + 1;
+        }
+    }
+    SDL_UnlockTexture(scratch);
+    if (usedRight <= usedLeft) {
+        *result = 0;
+        return true;
+    }
+    SDL_SetTextureAlphaMod(scratch, weigh ? 255 : alpha);
+    const SDL_Rect used{usedLeft, usedTop, usedRight - usedLeft, usedBottom - usedTop};
+    const SDL_Rect to{left + usedLeft, top + usedTop, used.w, used.h};
+    *result = SDL_RenderCopy(kitSystem.renderer, scratch, &used, &to) == 0 ? 0 : -1;
+    return true;
+}
+
 // Copies `source` (in the image's own coordinates) of the image to `dest` with the current
-// blend state; the common end of every image draw.
-int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double degrees,
-         SDL_RendererFlip flip) {
+// blend state, turned by `radians` and flipped left-right when `mirror`; the common end of
+// every image draw.
+int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double radians, bool mirror) {
     const ImageSlot* slot = FindImage(image);
     if (slot == nullptr) return -1;
     const ImageSlot& owner = images[slot->owner];
@@ -87,19 +244,32 @@ int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double deg
     if (dest.w <= 0 || dest.h <= 0 || source.w <= 0 || source.h <= 0) return 0;
     source.x += slot->source.x;
     source.y += slot->source.y;
+    const bool turned = radians != 0.0 || mirror;
+    int result = 0;
+    if (turned && DrawTurned(owner, trans != 0, source, dest, radians, mirror, &result)) {
+        return result;
+    }
     SDL_BlendMode mode;
     uint8_t alpha;
     KitBlendFor(trans != 0, &mode, &alpha);
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
-    int result;
-    if (degrees == 0.0 && flip == SDL_FLIP_NONE) {
+    if (!turned) {
         result = SDL_RenderCopy(kitSystem.renderer, texture, &source, &dest);
     } else {
         result =
-            SDL_RenderCopyEx(kitSystem.renderer, texture, &source, &dest, degrees, nullptr, flip);
+            SDL_RenderCopyEx(kitSystem.renderer, texture, &source, &dest, radians * 180.0 / M_PI,
+                             nullptr, mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     }
     return result == 0 ? 0 : -1;
+}
+
+SDL_Texture* MakeScratch(SDL_BlendMode mode) {
+    SDL_Texture* texture =
+        SDL_CreateTexture(kitSystem.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          SCRATCH_SIDE, SCRATCH_SIDE);
+    if (texture != nullptr) SDL_SetTextureBlendMode(texture, mode);
+    return texture;
 }
 
 SDL_Rect WholeOf(const ImageSlot& slot) {
@@ -111,6 +281,14 @@ SDL_Rect WholeOf(const ImageSlot& slot) {
 void KitImagesStart() {
     imageCount = 0;
     keySet = false;
+    SDL_RendererInfo info{};
+    softwareRenderer = SDL_GetRendererInfo(kitSystem.renderer, &info) == 0 &&
+                       info.name != nullptr && std::strcmp(info.name, "software") == 0;
+    if (softwareRenderer) {
+        scratchAdd = MakeScratch(SDL_BLENDMODE_ADD);
+        scratchBlend = MakeScratch(SDL_BLENDMODE_BLEND);
+        if (scratchAdd == nullptr || scratchBlend == nullptr) softwareRenderer = false;
+    }
 }
 
 void KitImagesEnd() {
@@ -119,7 +297,13 @@ void KitImagesEnd() {
         if (slot.owner != i) continue;
         if (slot.keyed != nullptr) SDL_DestroyTexture(slot.keyed);
         if (slot.opaque != nullptr && slot.opaque != slot.keyed) SDL_DestroyTexture(slot.opaque);
+        if (slot.pixels != nullptr) SDL_FreeSurface(slot.pixels);
     }
+    if (scratchAdd != nullptr) SDL_DestroyTexture(scratchAdd);
+    if (scratchBlend != nullptr) SDL_DestroyTexture(scratchBlend);
+    scratchAdd = nullptr;
+    scratchBlend = nullptr;
+    softwareRenderer = false;
     for (int i = 0; i < imageCount; ++i) images[i] = ImageSlot{};
     imageCount = 0;
 }
@@ -166,14 +350,26 @@ int ReadGraphFile(const char* path, int /*unused*/) {
     slot.keyed = MakeTexture(keyed);
     slot.opaque = MakeTexture(opaque);
     slot.source = SDL_Rect{0, 0, keyed->w, keyed->h};
-    SDL_FreeSurface(keyed);
     SDL_FreeSurface(opaque);
     if (slot.keyed == nullptr || slot.opaque == nullptr) {
         if (slot.keyed != nullptr) SDL_DestroyTexture(slot.keyed);
         if (slot.opaque != nullptr) SDL_DestroyTexture(slot.opaque);
+        SDL_FreeSurface(keyed);
         return -1;
     }
-    return AddImage(slot);
+    // The software renderer's turned draws sample the picture from here.
+    if (softwareRenderer) {
+        slot.pixels = keyed;
+    } else {
+        SDL_FreeSurface(keyed);
+    }
+    const int handle = AddImage(slot);
+    if (handle < 0) {
+        SDL_DestroyTexture(slot.keyed);
+        SDL_DestroyTexture(slot.opaque);
+        if (slot.pixels != nullptr) SDL_FreeSurface(slot.pixels);
+    }
+    return handle;
 }
 
 int MakeDrawableGraph(int width, int height, int /*trans*/) {
@@ -225,14 +421,14 @@ int PutGraph(int x, int y, int image, int trans) {
     const ImageSlot* slot = FindImage(image);
     if (slot == nullptr) return -1;
     const SDL_Rect dest{x, y, slot->source.w, slot->source.h};
-    return Draw(image, trans, WholeOf(*slot), dest, 0.0, SDL_FLIP_NONE);
+    return Draw(image, trans, WholeOf(*slot), dest, 0.0, false);
 }
 
 int PutGraphMirrored(int x, int y, int image, int trans) {
     const ImageSlot* slot = FindImage(image);
     if (slot == nullptr) return -1;
     const SDL_Rect dest{x, y, slot->source.w, slot->source.h};
-    return Draw(image, trans, WholeOf(*slot), dest, 0.0, SDL_FLIP_HORIZONTAL);
+    return Draw(image, trans, WholeOf(*slot), dest, 0.0, true);
 }
 
 int PutGraphRotated(int centreX, int centreY, double scale, double angle, int image, int trans,
@@ -244,16 +440,14 @@ int PutGraphRotated(int centreX, int centreY, double scale, double angle, int im
     const int h = static_cast<int>(std::lround(slot->source.h * scale));
     const SDL_Rect dest{centreX - w / 2, centreY - h / 2, w, h};
     // SDL turns clockwise by degrees on the y-down screen, the same sense as the game's radians.
-    const double degrees = std::fmod(angle, 2.0 * M_PI) * 180.0 / M_PI;
-    return Draw(image, trans, WholeOf(*slot), dest, degrees,
-                mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return Draw(image, trans, WholeOf(*slot), dest, std::fmod(angle, 2.0 * M_PI), mirror != 0);
 }
 
 int PutGraphStretched(int x1, int y1, int x2, int y2, int image, int trans) {
     const ImageSlot* slot = FindImage(image);
     if (slot == nullptr) return -1;
     const SDL_Rect dest{x1, y1, x2 - x1, y2 - y1};
-    return Draw(image, trans, WholeOf(*slot), dest, 0.0, SDL_FLIP_NONE);
+    return Draw(image, trans, WholeOf(*slot), dest, 0.0, false);
 }
 
 int PutGraphPart(int destX, int destY, int srcX, int srcY, int width, int height, int image,
@@ -267,5 +461,5 @@ int PutGraphPart(int destX, int destY, int srcX, int srcY, int width, int height
     // What the clip cut from the left lands on the right when mirrored.
     const int shiftX = mirror != 0 ? (srcX + width) - (inside.x + inside.w) : inside.x - srcX;
     const SDL_Rect dest{destX + shiftX, destY + (inside.y - srcY), inside.w, inside.h};
-    return Draw(image, trans, inside, dest, 0.0, mirror != 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return Draw(image, trans, inside, dest, 0.0, mirror != 0);
 }
