@@ -162,6 +162,10 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     const int64_t stepY = (static_cast<int64_t>(source.h) << 16) / dest.h;
     // The turn walks the scaled picture in 32.32 fixed point.
     constexpr double ONE = 4294967296.0;
+    // Pixel i of the scaled picture answers for [i + 1/2, i + 3/2) of the turned walk, which
+    // picks the same pixels as SDL's own turn but for a few along the edges; the hair more
+    // settles the ties of quarter turns the same way every time.
+    constexpr double SAMPLE_SHIFT = 0.5 - 1.0 / (1 << 24);
     const int64_t du = std::llround(c * ONE);
     const int64_t dv = std::llround(-s * ONE);
     const uint64_t limitU = static_cast<uint64_t>(dest.w) << 32;
@@ -179,8 +183,8 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
         // Each target pixel's centre taken back through the turn into the scaled picture.
         const double dx = left + 0.5 - centreX;
         const double dy = top + y + 0.5 - centreY;
-        int64_t u = static_cast<int64_t>((dx * c + dy * s + dest.w / 2.0) * ONE);
-        int64_t v = static_cast<int64_t>((dy * c - dx * s + dest.h / 2.0) * ONE);
+        int64_t u = static_cast<int64_t>((dx * c + dy * s + dest.w / 2.0 - SAMPLE_SHIFT) * ONE);
+        int64_t v = static_cast<int64_t>((dy * c - dx * s + dest.h / 2.0 - SAMPLE_SHIFT) * ONE);
         int from = 0;
         int to = w;
         Narrow(u, du, limitU, &from, &to);
