@@ -22,6 +22,7 @@ constexpr int JPEG_KEY_TOLERANCE = 8;
 // The largest turned or flipped draw (its bounding box inside the draw target) the kit samples
 // itself; a bigger one goes through SDL.
 constexpr int SCRATCH_SIDE = 512;
+constexpr int MAX_TURNED_SIDE = 2048;  // the scaled picture's sides the kit samples itself
 
 // One handle. A loaded or drawable image owns its textures; a cut part points at its owner and
 // keeps only its own rectangle of the owner's pixels.
@@ -143,6 +144,7 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     const int w = right - left;
     const int h = bottom - top;
     if (w > SCRATCH_SIDE || h > SCRATCH_SIDE) return false;
+    if (dest.w > MAX_TURNED_SIDE || dest.h > MAX_TURNED_SIDE) return false;
 
     SDL_BlendMode mode;
     uint8_t alpha;
@@ -157,9 +159,21 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     // Additive draws are weighted here, so SDL's blit adds without weighing each pixel again:
     // the same dst + src x p / 255 either way.
     const bool weigh = mode == SDL_BLENDMODE_ADD && alpha != 255;
-    // Scaling picks source pixel (i + 1/2) x source / dest, as SDL's nearest stretch does.
+    // Which source column and row each pixel of the scaled (and mirrored) picture shows:
+    // scaling picks source pixel (i + 1/2) x source / dest, as SDL's nearest stretch does.
+    static int columnOf[MAX_TURNED_SIDE];
+    static const uint32_t* rowOf[MAX_TURNED_SIDE];
     const int64_t stepX = (static_cast<int64_t>(source.w) << 16) / dest.w;
     const int64_t stepY = (static_cast<int64_t>(source.h) << 16) / dest.h;
+    for (int i = 0; i < dest.w; ++i) {
+        const int k = mirror ? dest.w - 1 - i : i;
+        columnOf[i] = source.x + static_cast<int>((k * stepX + stepX / 2) >> 16);
+    }
+    for (int i = 0; i < dest.h; ++i) {
+        const int sy = source.y + static_cast<int>((i * stepY + stepY / 2) >> 16);
+        rowOf[i] = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                     static_cast<size_t>(sy) * picture->pitch);
+    }
     // The turn walks the scaled picture in 32.32 fixed point.
     constexpr double ONE = 4294967296.0;
     // Pixel i of the scaled picture answers for [i + 1/2, i + 3/2) of the turned walk, which
@@ -199,15 +213,7 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
                 row[x] = 0;
                 continue;
             }
-            int iu = static_cast<int>(u >> 32);
-            const int iv = static_cast<int>(v >> 32);
-            if (mirror) iu = dest.w - 1 - iu;
-            const int sx = source.x + static_cast<int>((iu * stepX + stepX / 2) >> 16);
-            const int sy = source.y + static_cast<int>((iv * stepY + stepY / 2) >> 16);
-            const auto* line =
-                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
-                                                  static_cast<size_t>(sy) * picture->pitch);
-            uint32_t pixel = line[sx] | opaque;
+            uint32_t pixel = rowOf[v >> 32][columnOf[u >> 32]] | opaque;
             if (weigh) pixel = Weighed(pixel, alpha);
             if ((pixel >> 24) == 0) pixel = 0;
             row[x] = pixel;

@@ -1,5 +1,6 @@
 // The kit's drawing on the software renderer: boxes, alpha and additive blending of boxes and
 // images, clearing, drawable images as targets, presenting, and the 640x480 screen mode.
+#include <cmath>
 #include <cstdlib>
 
 #include "tests/kit/kit_test_support.h"
@@ -72,9 +73,13 @@ TEST_F(KitDrawTest, AlphaBlendMovesTowardsTheSource) {
         PutBox(0, 0, 10, 10, src, 1);
         PutGraph(10, 0, image, 0);
         PutGraph(11, 0, image, 1);
+        PutGraphRotated(12, 0, 1.0, M_PI / 2, image, 0, 0);
+        PutGraphMirrored(13, 0, image, 1);
         ExpectBlend(KitSeamReadPixel(5, 5), dst, src, rule, "box");
         ExpectBlend(KitSeamReadPixel(10, 0), dst, src, rule, "image");
         ExpectBlend(KitSeamReadPixel(11, 0), dst, src, rule, "keyed image");
+        ExpectBlend(KitSeamReadPixel(12, 0), dst, src, rule, "turned image");
+        ExpectBlend(KitSeamReadPixel(13, 0), dst, src, rule, "mirrored image");
     }
 }
 
@@ -90,8 +95,12 @@ TEST_F(KitDrawTest, AdditiveBlendAddsAndSaturates) {
         SetBlendState(BLEND_ADD, p);
         PutBox(0, 0, 10, 10, src, 1);
         PutGraph(10, 0, image, 0);
+        PutGraphRotated(12, 0, 1.0, M_PI / 2, image, 0, 0);
+        PutGraphMirrored(13, 0, image, 1);
         ExpectBlend(KitSeamReadPixel(5, 5), dst, src, rule, "box");
         ExpectBlend(KitSeamReadPixel(10, 0), dst, src, rule, "image");
+        ExpectBlend(KitSeamReadPixel(12, 0), dst, src, rule, "turned image");
+        ExpectBlend(KitSeamReadPixel(13, 0), dst, src, rule, "mirrored image");
     }
 }
 
@@ -114,10 +123,14 @@ TEST_F(KitDrawTest, KeyedPixelsStayOutUnderEveryBlend) {
     const int image = ReadGraphFile("key.bmp", 0);
     for (int mode : {BLEND_NONE, BLEND_ALPHA, BLEND_ADD}) {
         SetBlendState(BLEND_NONE, 0);
-        PutBox(0, 0, 1, 1, 0x102030, 1);
+        PutBox(0, 0, 3, 1, 0x102030, 1);
         SetBlendState(mode, 255);
         PutGraph(0, 0, image, 1);
+        PutGraphRotated(1, 0, 1.0, 0.7, image, 1, 0);
+        PutGraphMirrored(2, 0, image, 1);
         EXPECT_EQ(KitSeamReadPixel(0, 0), 0x102030u) << mode;
+        EXPECT_EQ(KitSeamReadPixel(1, 0), 0x102030u) << mode;
+        EXPECT_EQ(KitSeamReadPixel(2, 0), 0x102030u) << mode;
     }
 }
 

@@ -135,7 +135,12 @@ TEST_F(KitImagesTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
         EXPECT_EQ(PutGraphRotated(50, 50, c.scale, c.angle, image, 0, c.mirror), 0);
         EXPECT_EQ(KitSeamReadPixel(c.redX, c.redY), RED) << c.angle << " " << c.mirror;
         EXPECT_EQ(KitSeamReadPixel(c.probeX, c.probeY), c.probe) << c.angle << " " << c.mirror;
-    }
+    }  // Reaching past the top-left corner of the target: the part inside lands where it belongs.
+    ClearDrawTarget();
+    EXPECT_EQ(PutGraphRotated(1, 1, 1.0, M_PI / 2, image, 0, 0), 0);
+    EXPECT_EQ(KitSeamReadPixel(2, 2), RED);
+    EXPECT_EQ(KitSeamReadPixel(2, 0), GREEN);
+    EXPECT_EQ(KitSeamReadPixel(3, 2), BLACK);
 }
 
 TEST_F(KitImagesTest, StretchedDrawCoversTheRectangleRightAndBottomExclusive) {
