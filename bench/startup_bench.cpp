@@ -8,6 +8,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
+#include "shell/assets.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -64,17 +65,19 @@ void DrawFirstFrame(int background, int sheet) {
     PresentBackBuffer();
 }
 
-// The whole start-up, as the game does it.
+// The whole start-up, as the game does it: the kit, the font, the game's own asset loading
+// (pictures, sheet cutting, music, effect list), one drawn frame.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (!StartKit()) {
             state.SkipWithError("the kit did not start");
             return;
         }
-        int sheet = -1;
-        int background = LoadPictures(sheet);
-        LoadSounds();
-        DrawFirstFrame(background, sheet);
+        if (LoadAssets() != 1) {
+            state.SkipWithError("the data set did not load");
+            return;
+        }
+        DrawFirstFrame(backgroundHandles[0], spriteSheetImage);
         state.PauseTiming();
         EndMediaSystem();
         state.ResumeTiming();
