@@ -220,8 +220,9 @@ int JoystickBits() {
 
 void KitInputStart() {
     if (kitSeam.enabled && !kitSeam.devicePad) return;  // the seam's pad stands in for devices
-    // SDL drops pad input while no window has the focus, and a headless window never has it.
-    if (kitSeam.enabled) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL drops pad input while no window has the focus; a window that never got it (headless,
+    // or no window manager) must still be playable, and a window that lost it pauses anyway.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     padSystem = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (padSystem) OpenFirstPad();
 }

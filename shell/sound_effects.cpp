@@ -41,7 +41,8 @@ void LoadSoundEffects() {
         if (line[0] == '#' || line[0] == '\0' || line[0] == '\n' || line[0] == '\r') continue;
         DropLineEnd(line);
         // A name too long for the path buffer is cut at its end; such a file won't be found.
-        snprintf(soundEffectPaths[slot], SOUND_PATH_SIZE, "snds\\%s", line);
+        int length = snprintf(soundEffectPaths[slot], SOUND_PATH_SIZE, "snds\\%s", line);
+        if (length >= SOUND_PATH_SIZE) soundEffectPaths[slot][SOUND_PATH_SIZE - 1] = '\0';
         soundEffects[slot] = ReadSoundFile(soundEffectPaths[slot], 3, -1);
         slot++;
     }

@@ -63,6 +63,21 @@ TEST_F(KitSoundTest, TheSameFileLoadsAsManyHandles) {
     EXPECT_NE(IsSoundPlaying(second), 0);
 }
 
+TEST_F(KitSoundTest, OggVorbisAndMp3AreToldByTheirContent) {
+    // One second of tone each; the MP3's content is recognised even under another name.
+    ASSERT_EQ(
+        std::system(("cp " TEST_FIXTURE_DIR "/kit/tone.mp3 '" + PathOf("tone.wav") + "'").c_str()),
+        0);
+    for (const char* path :
+         {TEST_FIXTURE_DIR "/kit/tone.ogg", TEST_FIXTURE_DIR "/kit/tone.mp3", "tone.wav"}) {
+        const int sound = ReadSoundFile(path, 3, -1);
+        ASSERT_GE(sound, 0) << path;
+        EXPECT_EQ(StartSound(sound, PLAY_LOOP, 1), 0);
+        EXPECT_NE(IsSoundPlaying(sound), 0) << path;
+        HaltSound(sound);
+    }
+}
+
 TEST_F(KitSoundTest, MissingOrBrokenFilesGiveNoHandle) {
     EXPECT_EQ(ReadSoundFile("snds\\nothere.wav", 3, -1), -1);
     EXPECT_EQ(ReadSoundFile(nullptr, 3, -1), -1);

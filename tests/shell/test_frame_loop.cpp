@@ -1,7 +1,10 @@
 // The frame loop driven pass by pass through the kit seam with a scripted clock: pacing, the
 // two ways out at the top of a pass, the frame statistics, the splash picture in each screen
 // mode, and the program's exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -73,6 +76,10 @@ struct PacingCase {
     uint32_t workMs;
     uint32_t sleepMs;
 };
+
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << c.workMs << " ms of work";
+}
 
 class FramePacing : public FrameLoopTest, public ::testing::WithParamInterface<PacingCase> {};
 
@@ -246,6 +253,10 @@ struct SmallModeCase {
     int mode;
 };
 
+void PrintTo(const SmallModeCase& c, std::ostream* os) {
+    *os << "mode " << c.mode;
+}
+
 class SmallModeTest : public FrameLoopTest, public ::testing::WithParamInterface<SmallModeCase> {
    protected:
     const char* ScreenConfig() const override { return GetParam().config; }
@@ -275,6 +286,10 @@ struct MissingFileCase {
     const char* pattern;
 };
 
+void PrintTo(const MissingFileCase& c, std::ostream* os) {
+    *os << c.gamePath;
+}
+
 class StartWithMissingFile : public ::testing::TestWithParam<MissingFileCase> {};
 
 TEST_P(StartWithMissingFile, EndsWithAFailureCodeAndNamesTheFile) {
@@ -294,5 +309,31 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingFileCase{"dats\\bmp.bmp", "cannot load .*dats/bmp\\.bmp"},
                       MissingFileCase{"snds\\BGM_qz_acoustic05.mp3",
                                       "cannot load .*snds/BGM_qz_acoustic05\\.mp3"}));
+
+TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
+    std::string dir = MakeTempDir("copy");
+    WriteDataSet(dir);
+    KitSeamEnable();
+    KitSeamSetBaseDirectory(dir.c_str());
+    std::string lockName = "pomurikone-shell-test-" + std::to_string(getpid());
+    char lockPath[1024];
+    ASSERT_TRUE(KitSeamInstanceLockPath(lockName.c_str(), lockPath, sizeof lockPath));
+    // Hold the lock as a running copy of the game would.
+    int fd = open(lockPath, O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    KitSeamSetInstanceLockName(lockName.c_str());
+
+    ::testing::internal::CaptureStderr();
+    int result = StartGame();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(err.find("another copy"), std::string::npos) << err;
+
+    KitSeamSetInstanceLockName("");
+    close(fd);
+    unlink(lockPath);
+    RemoveTree(dir);
+}
 
 }  // namespace

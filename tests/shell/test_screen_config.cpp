@@ -38,6 +38,10 @@ struct ConfigCase {
     int mode;
 };
 
+void PrintTo(const ConfigCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::string Repeat(char c, size_t n) {
     return std::string(n, c);
 }
