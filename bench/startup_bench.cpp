@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
 #include "shell/assets.h"
+#include "tests/support/headless_start.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -22,17 +23,7 @@ const char* const trackFiles[] = {"snds\\BGM_qz_cyber01.mp3", "snds\\BGM_qz_4_fi
                                   "snds\\BGM_qz_acoustic05.mp3"};
 
 bool StartKit() {
-    KitSeamEnable();
-    KitSeamSetBaseDirectory(GAME_DATA_DIR);
-    ChangeWindowMode(1);
-    SetWindowScale(2.0);
-    SetScreenMode(320, 240, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
-    return true;
+    return StartHeadlessKit(320, 240, GAME_DATA_DIR);
 }
 
 int LoadPictures(int& sheet) {
