@@ -66,6 +66,11 @@ make_game_folder() {
 
 make_game_folder "$work/game"
 
+# A session of our own: the single-instance lock lives in the runtime folder, so runs of this
+# script side by side (or a game already open on this machine) do not count as other copies.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
 # ---- The virtual display ---------------------------------------------------------------------
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
