@@ -109,9 +109,10 @@ wait_exit() {
     status=timeout
 }
 
-# The game's visible window, by its process id.
+# The game's visible window, by its process id (a slow start under a loaded machine or the
+# sanitizers may take a while).
 find_window() {
-    timeout 10 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1
+    timeout 30 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | tail -n1
 }
 
 close_window() {
@@ -159,7 +160,9 @@ check_run() {
     # The window may still be taking its final size, the assets loading: look a few times.
     for _ in $(seq 50); do
         sleep 0.2
-        size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
+        # The renderer may replace the first window with one of its own kind: ask again.
+        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n1)
+        size=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ { print $2 }')
         white=$(count_off_white "$work/shot.png")
         white=${white:-0}
         [ "$size" = "${mode_size[$mode]}" ] && [ "$white" -ge "${min_white[$mode]}" ] &&
