@@ -28,3 +28,56 @@ bool IsPlayerCleared();
 int HurtPlayer(int n);  // 1 when the player must die (the caller then calls KillPlayer)
 void KillPlayer();
 void TakeChestnut();
+
+// The per-frame update of the player's character and of the sword hovering above it.
+constexpr int HIT_FRAMES = 50;  // frames frozen in PLAYER_HIT before the death burst
+
+constexpr double GRAVITY = 0.7;
+constexpr double JUMP_SPEED = -6.0;
+constexpr double JUMP_HOLD_BOOST = 0.6;  // taken from vy while X is held just after a jump
+constexpr int JUMP_HOLD_FRAMES = 6;      // airborne frames that get the boost
+constexpr double WALK_SPEED = 3.0;
+constexpr double FLY_WALK_SPEED = 5.5;
+constexpr double FLY_BASE_VY = -0.71;
+constexpr double FLY_STEER_SPEED = 5.0;
+constexpr double MAX_FALL_SPEED = 14.0;
+constexpr double MAX_RISE_SPEED = 15.0;
+constexpr double WALK_DECAY = 1.0 / 3.0;
+constexpr double STOP_SPEED = 0.1;
+constexpr double WIND_SPEED = 5.0;
+
+// The player's images within SPRITES_PLAYER (plus 20 once the sword has awakened).
+constexpr int PLAYER_FRAME_STAND = 0;
+constexpr int PLAYER_FRAME_AIR = 3;
+constexpr int PLAYER_FRAME_WINDUP = 4;
+constexpr int PLAYER_FRAME_STRIKE = 5;
+constexpr int PLAYER_FRAME_HIT = 7;
+constexpr int PLAYER_AWAKENED_FRAMES = 20;
+
+constexpr int WALK_CYCLE = 12;  // animCounter wraps here; walkFrames is indexed by it / 3
+extern const int walkFrames[4];
+
+// One step of a clear-pose script: the image, how many frames it shows, and the step after it
+// (ANIM_STEP_ON the next, ANIM_STEP_BACK the previous, any other value that index).
+struct AnimStep {
+    int frame;
+    int ticks;
+    int next;
+};
+constexpr int ANIM_STEP_ON = -2;
+constexpr int ANIM_STEP_BACK = -3;
+
+constexpr int POSE_PLAIN = 0;
+constexpr int POSE_FLOURISH = 1;
+constexpr int POSE_BOSS = 100;
+
+extern const AnimStep poseAnimPlain[10];
+extern const AnimStep poseAnimFlourish[30];
+extern const AnimStep poseAnimBoss[10];
+
+void UpdatePlayer();
+
+// The three branches of UpdatePlayer that run while the player is out of the player's hands.
+void UpdateHitPlayer();
+void UpdateDeadPlayer();
+void UpdateClearPose();

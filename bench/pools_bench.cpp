@@ -43,7 +43,7 @@ bool StartKit() {
     return ok;
 }
 
-// Every pool full of records that stay alive through the measured frame, spread over the
+// Every pool full of records that stay alive through the measured frames, spread over the
 // screen and moving in all directions.
 void FillPools() {
     ResetActorPools();
@@ -51,7 +51,12 @@ void FillPools() {
         double x = 8.0 + (i * 37) % 304;
         double y = 8.0 + (i * 53) % 224;
         double angle = i * 0.0123;
-        SpawnGlow(x, y, 6.0, angle, 9.0 + i % 100);
+        // Mostly the small random sparks most callers make, every eighth a big blast glow.
+        if (i % 8 == 0) {
+            SpawnGlow(x, y, 0.0, angle, 48.0);
+        } else {
+            SpawnRandomGlow(x, y);
+        }
         SpawnPuff(x, y, angle, 3.0);
         SpawnDebris(x, y, angle, 4.0, i);
         SpawnObject(x, y, i % 2 == 0 ? TYPE_HOSTILE : TYPE_ITEM, i % 10);
@@ -86,6 +91,36 @@ void BM_FullPoolsUpdateAndDraw(benchmark::State& state) {
     state.counters["records"] = 4 * ACTOR_POOL_CAPACITY;
 }
 BENCHMARK(BM_FullPoolsUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+// The two draw walkers alone, to show where the frame's time goes; the glows stay at age 0,
+// their largest.
+void BM_FullGlowPoolDraw(benchmark::State& state) {
+    if (!StartKit()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    FillPools();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawGlows();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+}
+BENCHMARK(BM_FullGlowPoolDraw)->Unit(benchmark::kMillisecond);
+
+void BM_FullPuffAndDebrisPoolsDraw(benchmark::State& state) {
+    if (!StartKit()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    FillPools();
+    for (auto _ : state) {
+        ClearDrawTarget();
+        DrawPuffsAndDebris();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+}
+BENCHMARK(BM_FullPuffAndDebrisPoolsDraw)->Unit(benchmark::kMillisecond);
 
 void BM_FullPoolsUpdateOnly(benchmark::State& state) {
     SfmtSeed(7);

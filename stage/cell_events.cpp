@@ -72,12 +72,12 @@ void SplitSignText(const char* text) {
     while (line < SIGN_LINE_COUNT) {
         while (*p == '$') ++p;
         if (*p == '\0') break;
-        size_t pieceLength = std::strcspn(p, "$");
-        size_t kept = CutAtCharacter(p, pieceLength, SIGN_LINE_SIZE - 1);
+        size_t segmentLength = std::strcspn(p, "$");
+        size_t kept = CutAtCharacter(p, segmentLength, SIGN_LINE_SIZE - 1);
         std::memcpy(signLines[line], p, kept);
         signLines[line][kept] = '\0';
         ++line;
-        p += pieceLength;
+        p += segmentLength;
     }
 }
 

@@ -7,7 +7,7 @@
 constexpr int SIGN_LINE_COUNT = 5;
 constexpr int SIGN_LINE_SIZE = 256;
 
-// The lines of the sign box now open, UTF-8, empty beyond the text's last piece.
+// The lines of the sign box now open, UTF-8, empty beyond the text's last segment.
 extern char signLines[SIGN_LINE_COUNT][SIGN_LINE_SIZE];
 
 void SplitSignText(const char* text);

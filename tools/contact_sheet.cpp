@@ -34,6 +34,123 @@ bool Load(const std::string& path, Image& img) {
     return ok;
 }
 
+// A stage as the game would lay it out, built here from the set's own images: a check that
+// every kind of thing reads at a glance against its background. '@' is the player with the
+// sword above; '*' a pomuri; 'K' a chestnut; 'D' a cannon standing on the cell; 'B' the boss.
+struct MockStage {
+    const char* title;
+    const char* background;
+    int cannonSet, cannonFrame, bossImage;
+    bool awakened;
+    const char* rows[15];
+};
+
+const MockStage mockStages[] = {
+    {"mock-up: a forest stage",
+     "moriback.png",
+     -1,
+     0,
+     -1,
+     false,
+     {"####################", "#               #  #", "#        #      #  #",
+      "#    m   G      G  #", "#    #  ###  ####  #", "#   *         %%%  #",
+      "#   ##        ###  #", "#   #    K    ###  #", "#             %##  #",
+      "#         J   ###* #", "#  #    ###   %##% #", "#  K          %##  #",
+      "# @           ###  #", "###  1  * 3 j  GGMt#", "####################"}},
+    {"mock-up: a cave stage with the trap cannon",
+     "mori_cave.png",
+     6,
+     1,
+     -1,
+     false,
+     {"####################", "####################", "#     ##############",
+      "#         ##########", "#             ######", "#    o          ####",
+      "#                ###", "#       b         ##", "#     *           ##",
+      "#       j          #", "#       G    o     #", "#       #          #",
+      "#              x   #", "#m @ M        D    K#", "####################"}},
+    {"mock-up: the boss stage after the awakening",
+     "mori_red.png",
+     -1,
+     0,
+     2,
+     true,
+     {"                    ", "                    ", "     n      n       ",
+      "                    ", "                    ", "           +        ",
+      "        =           ", "                    ", "      @             ",
+      "         v          ", "                    ", "                    ",
+      "                  m ", "             B    mt", "####################"}},
+};
+
+void DrawMockStage(Image& out, int x0, int y0, const MockStage& stage, const Image& sheet,
+                   const std::string& dats) {
+    Image background;
+    if (!ReadPng(dats + stage.background, background)) return;
+    Image field = background;
+    auto sprite = [&sheet](int set, int m) {
+        const SheetSet& s = sheetSets[set];
+        return Crop(sheet, SpriteX(s, m), SpriteY(s, m), s.w, s.h);
+    };
+    for (int r = 0; r < 15; ++r)
+        for (int c = 0; c < 20; ++c) {
+            char ch = stage.rows[r][c];
+            int x = 16 * c, y = 16 * r;
+            switch (ch) {
+                case '#': Blit(field, sprite(SET_TILES, 0), x, y); break;
+                case 'm':
+                case 'M': Blit(field, sprite(SET_TILES, 1), x, y); break;
+                case 'G': Blit(field, sprite(SET_TILES, 2), x, y); break;
+                case 't': Blit(field, sprite(SET_TILES, 3), x, y); break;
+                case '%': Blit(field, sprite(SET_TILES, 0), x, y); break;
+                default: break;
+            }
+        }
+    for (int r = 0; r < 15; ++r)
+        for (int c = 0; c < 20; ++c) {
+            int x = 16 * c, y = 16 * r;
+            switch (stage.rows[r][c]) {
+                case '*':
+                case 'J': Blit(field, sprite(SET_OBJECTS, 3), x, y); break;
+                case 'K': Blit(field, sprite(SET_OBJECTS, 4), x, y); break;
+                case '1': Blit(field, sprite(SET_OBJECTS, 0), x, y); break;
+                case '3': Blit(field, sprite(SET_OBJECTS, 2), x, y); break;
+                case 'j': Blit(field, sprite(SET_OBJECTS, 1), x, y); break;
+                case 'n': Blit(field, sprite(SET_OBJECTS, 9), x, y); break;
+                case 'v': Blit(field, sprite(SET_OBJECTS, 10), x, y); break;
+                case 'o': Blit(field, sprite(SET_BULLET, (r + c) % 4), x - 8, y - 8); break;
+                case 'b':
+                    Blit(field, sprite(SET_OBJECTS, 3), x, y);
+                    Blit(field, sprite(SET_FUSE, 2), x - 8, y - 32);
+                    break;
+                case 'x': Blit(field, sprite(SET_PUFF, 2), x - 8, y - 8); break;
+                case '+': Blit(field, sprite(SET_DEBRIS, 1), x, y); break;
+                case '=': Blit(field, sprite(SET_SWORD_AWAKENED, 14), x - 8, y - 8); break;
+                case 'D':
+                    if (stage.cannonSet >= 0)
+                        Blit(field, sprite(stage.cannonSet, stage.cannonFrame), x + 8 - 64,
+                             y + 8 - 56 - 64);
+                    break;
+                case 'B':
+                    if (stage.bossImage >= 0)
+                        Blit(field, sprite(SET_BOSS, stage.bossImage), x + 8 - 32, y + 8 - 32 - 24);
+                    break;
+                case '@': {
+                    int look = stage.awakened ? 20 : 0;
+                    Blit(field, sprite(SET_PLAYER, look), x, y);
+                    if (stage.awakened)
+                        Blit(field, sprite(SET_SWORD_AWAKENED, 0), x - 8, y - 8 - 30);
+                    else
+                        Blit(field, sprite(SET_SWORD, 5), x, y - 12);
+                    break;
+                }
+                default: break;
+            }
+        }
+    if (stage.bossImage >= 0)
+        for (int i = 0; i < 12; ++i) Blit(field, sprite(SET_LIFE_PIP, 0), 2, 26 + 4 * i);
+    Blit(out, field, x0, y0, false);
+    Label(out, x0, y0 + 240 - 13, stage.title, 0xFFFFFF);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,7 +167,8 @@ int main(int argc, char** argv) {
     // Columns: the sheet, the set labels, the pictures, the ending strip.
     const int pad = 24, colLabels = 2 * SHEET_WIDTH + pad + 8;
     const int colPics = colLabels + 120, colEnding = colPics + 320 + pad;
-    Image out(colEnding + 320 + pad, 2 * SHEET_HEIGHT + 2 * pad + 40, 0x202024);
+    // Tall enough for the longest column: seven pictures and the glow.
+    Image out(colEnding + 2 * (320 + pad), pad + 7 * (240 + 8) + 128 + pad, 0x202024);
     DrawText(out, pad, 6, "Pomurikone data set: sprite sheet at 2x (key colour shown as is)",
              0xFFFFFF);
 
@@ -101,6 +219,11 @@ int main(int argc, char** argv) {
     if (!Load(dats + "bmpresipi.bmp", ending)) return 1;
     Blit(out, ending, colEnding, pad, false);
     Label(out, colEnding, pad + 1200 + 4, "bmpresipi.bmp (five ending pictures)", 0xFFFFFF);
+
+    // Mock-ups of stages in a fourth column, from the set's own images.
+    const int colMock = colEnding + 320 + pad;
+    for (int k = 0; k < 3; ++k)
+        DrawMockStage(out, colMock, pad + k * 248, mockStages[k], sheet, dats);
 
     CloseTextFont();
     if (!WritePng(argv[2], out)) {

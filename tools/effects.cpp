@@ -2,6 +2,8 @@
 // slide), normalised to one peak level and written as 16-bit mono WAVE files.
 #include "tools/effects.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -71,9 +73,23 @@ bool ParseLayer(std::istringstream& in, Layer& layer, const std::string& where) 
     return true;
 }
 
+// The RMS of the loudest 50 ms of a sound.
+double LoudestMoment(const std::vector<float>& samples) {
+    const size_t window = SAMPLE_RATE / 20, hop = SAMPLE_RATE / 200;
+    double loudest = 0.0;
+    for (size_t at = 0; at == 0 || at + window <= samples.size(); at += hop) {
+        double sum = 0.0;
+        size_t end = std::min(samples.size(), at + window);
+        for (size_t i = at; i < end; ++i) sum += double(samples[i]) * samples[i];
+        loudest = std::max(loudest, std::sqrt(sum / double(window)));
+    }
+    return loudest;
+}
+
 }  // namespace
 
-bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, double peakLevel) {
+bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, double peakLevel,
+                      double loudnessCeiling) {
     std::ifstream file(sourcePath);
     if (!file) return Fail(sourcePath, "cannot open");
     std::vector<Effect> effects;
@@ -122,6 +138,8 @@ bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, 
         float peak = PeakOf(samples);
         if (peak <= 0.0f) return Fail(sourcePath, e.fileName + " is silent");
         Scale(samples, peakLevel / peak);
+        double loudness = LoudestMoment(samples);
+        if (loudness > loudnessCeiling) Scale(samples, loudnessCeiling / loudness);
         if (!WriteWave(outDir + "/" + e.fileName, samples))
             return Fail(outDir + "/" + e.fileName, "cannot write");
         list << "# " << slot++ << ": " << e.comment << "\n" << e.fileName << "\n";

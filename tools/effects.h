@@ -4,6 +4,8 @@
 
 #include <string>
 
-// Writes every effect of `sourcePath` and snds/0sndcfg.txt into `outDir`; the effects' peaks
-// are held at `peakLevel` (full scale 1.0) so that they stay below the music.
-bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, double peakLevel);
+// Writes every effect of `sourcePath` and snds/0sndcfg.txt into `outDir`. Each effect peaks at
+// `peakLevel` (full scale 1.0) unless that would make its loudest 50 ms louder (by RMS) than
+// `loudnessCeiling`; then it is scaled down to that.
+bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, double peakLevel,
+                      double loudnessCeiling);

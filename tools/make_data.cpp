@@ -3,6 +3,7 @@
 // Usage: make_data OUTPUT_FOLDER SOURCE_FOLDER. The output is the same bytes on every run.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
 
     std::vector<RenderedTrack> tracks;
     if (!MakeMusic(source + "/music.txt", snds, tracks)) return 1;
-    if (!MakeSoundEffects(source + "/effects.txt", snds, EFFECT_PEAK)) return 1;
+    // No effect may be louder than the quietest track: its loudest moment is held at or under
+    // the track's average loudness.
+    double quietest = 1.0;
+    for (const RenderedTrack& t : tracks) quietest = std::min(quietest, t.rms);
+    if (!MakeSoundEffects(source + "/effects.txt", snds, EFFECT_PEAK, quietest)) return 1;
     return 0;
 }

@@ -225,6 +225,14 @@ bool MakeMusic(const std::string& sourcePath, const std::string& outDir,
     if (!ReadTracks(sourcePath, tracks)) return false;
     for (const Track& t : tracks) {
         if (t.song.empty()) return Fail(sourcePath, t.fileName + " has no song order");
+        // Every line of a part must last as long as the part: a line cut short or run long
+        // would shift the parts after it out of time.
+        for (const auto& [name, part] : t.parts)
+            for (const Channel& ch : part.channels)
+                if (ch.length != part.Length())
+                    return Fail(sourcePath, t.fileName + " part " + name + ": " + ch.instrument +
+                                                " lasts " + std::to_string(ch.length) +
+                                                " steps, not " + std::to_string(part.Length()));
         std::vector<float> samples = Render(t);
         LowPass(samples, 6500.0, true);
         float peak = PeakOf(samples);

@@ -93,7 +93,8 @@ Image MakeCaveBackground() {
     for (int k = 0; k < 40; ++k) {
         double x = Hash(k, 11) % 320, y = Hash(k, 12) % 240;
         double r = 12 + Hash(k, 13) % 22;
-        FillEllipse(img, x, y, r * 1.5, r * 0.8, Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.3));
+        FillEllipse(img, x, y, r * 1.5, r * 0.8,
+                    Mix(img.Get(int(x), int(y)), Rgb(18, 14, 24), 0.3));
     }
     // Stalactites from the ceiling and stalagmites from the floor.
     for (int k = 0; k < 16; ++k) {
@@ -172,7 +173,7 @@ Image MakeHelpPicture(const Image& sheet) {
         {"Esc", 26, "おわる", "quit"},
     };
     for (int i = 0; i < 10; ++i) {
-        int x = 8 + (i / 5) * 156, y = 58 + (i % 5) * 31;
+        int x = 8 + (i / 5) * 156, y = 56 + (i % 5) * 29;
         KeyCap(img, x, y + 3, rows[i].keyWidth, rows[i].key);
         int tx = x + 38;
         SetTextPixelSize(12);
@@ -181,7 +182,8 @@ Image MakeHelpPicture(const Image& sheet) {
         DrawText(img, tx, y + 14, rows[i].english, P('c'));
     }
     SetTextPixelSize(10);
-    DrawText(img, 8, 214, "* 剣が目覚めてから (once the sword has awakened)", P('G'));
+    DrawText(img, 8, 202, "X・Z 決定、看板を閉じる (confirm, close a sign)", P('c'));
+    DrawText(img, 8, 216, "* 剣が目覚めてから (once the sword has awakened)", P('G'));
     return img;
 }
 

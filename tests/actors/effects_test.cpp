@@ -68,6 +68,22 @@ TEST(Glow, RandomGlowsStayInTheirRanges) {
     EXPECT_EQ(n, 200);
 }
 
+TEST(Glow, RandomGlowDrawsSpeedThenAngleThenSize) {
+    ClearWorldForTest();
+    SfmtSeed(99);
+    double r1 = RandomUnit();
+    double r2 = RandomUnit();
+    double r3 = RandomUnit();
+    SfmtSeed(99);
+    SpawnRandomGlow(5.0, 6.0);
+    const Actor* g = glowPool.Head();
+    ASSERT_NE(g, nullptr);
+    EXPECT_DOUBLE_EQ(g->speed, r1 * 7.0 + 1.0);
+    EXPECT_DOUBLE_EQ(g->angle, r2 * 2.0 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(g->glowSize, r3 * 3.0 + 10.0);
+    EXPECT_DOUBLE_EQ(g->vx, std::cos(g->angle) * g->speed);
+}
+
 TEST(Glow, BurstOfZeroMakesNothingAndAFullPoolDropsTheRest) {
     ClearWorldForTest();
     SpawnGlowBurst(0, 0, 0);

@@ -7,6 +7,7 @@
 #include "actors/kinds.h"
 #include "actors/player.h"
 #include "shell/event_timers.h"
+#include "shell/sound_effects.h"
 #include "shell/text.h"
 #include "tests/stage/world_fixture.h"
 
@@ -85,6 +86,21 @@ TEST(HurtPlayer, FatalOffTheBossStageCountedOnIt) {
         EXPECT_EQ(puffPool.liveCount, c.result ? 0 : 43);
         EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
     }
+}
+
+using PlayerSounds = WorldKitTest;
+
+TEST_F(PlayerSounds, HurtKillAndAwakeningEachPlayTheirSound) {
+    stageState.bossStage = 1;
+    playerActor.hp = 5;
+    EXPECT_EQ(HurtPlayer(1), 0);
+    EXPECT_EQ(SoundStarts(SE_PLAYER_HURT), 1);
+    EXPECT_EQ(HurtPlayer(9), 1);
+    EXPECT_EQ(SoundStarts(SE_PLAYER_HURT), 1);  // the fatal hurt leaves the sound to the kill
+    KillPlayer();
+    EXPECT_EQ(SoundStarts(SE_PLAYER_KILLED), 1);
+    for (int i = 0; i < 8; ++i) TakeChestnut();
+    EXPECT_EQ(SoundStarts(SE_AWAKEN), 1);
 }
 
 TEST(HurtPlayer, KeepsAQueuedSwing) {

@@ -3,6 +3,7 @@
 // track, effect and list has the form the game expects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -258,9 +259,21 @@ TEST(SoundEffectList, EffectsAreShortAndPeakBelowTheMusic) {
         int peak = 0;
         for (size_t i = 44; i + 1 < 44 + size_t(size); i += 2)
             peak = std::max(peak, std::abs(int(int16_t(b[i] | b[i + 1] << 8))));
-        // The music is normalised to 0.8 of full scale; effects stay at or under 0.5.
+        // The music is normalised to 0.8 of full scale and averages above 0.15 (RMS); effects
+        // peak at or under 0.5 and their loudest 50 ms stay under the music's average.
         EXPECT_GT(peak, 32767 / 10) << n << " is nearly silent";
         EXPECT_LE(peak, 32767 / 2 + 1) << n;
+        const size_t window = rate / 20 * 2;
+        double loudest = 0.0;
+        for (size_t at = 44; at + window <= 44 + size_t(size); at += window / 20 * 2) {
+            double sum = 0.0;
+            for (size_t i = at; i < at + window; i += 2) {
+                double x = int16_t(b[i] | b[i + 1] << 8) / 32768.0;
+                sum += x * x;
+            }
+            loudest = std::max(loudest, std::sqrt(sum / double(window / 2)));
+        }
+        EXPECT_LE(loudest, 0.16) << n;
     }
 }
 

@@ -150,6 +150,7 @@ TEST_F(FrameLoopTest, EscapeAtTheTopEndsTheLoopBeforeAnythingIsDrawn) {
     EXPECT_EQ(keyStates[KEY_Z].down, 0) << "no input sampled";
     EXPECT_EQ(KitSeamSleptMilliseconds(), slept) << "no pacing";
     KitSeamSetKey(SCAN_ESCAPE, false);
+    KitSeamSetKey(keyTable[KEY_Z], false);  // a Z press would leave the splash for the title
     EXPECT_EQ(RunFramePass(), 0);
     EXPECT_EQ(KitSeamReadPixel(0, 0), OFF_WHITE);
 }

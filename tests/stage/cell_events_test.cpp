@@ -16,12 +16,14 @@
 
 namespace {
 
+using CellEventsOnKit = WorldKitTest;
+
 struct SplitCase {
     const char* text;
     const char* lines[SIGN_LINE_COUNT];
 };
 
-TEST(SplitSignText, PiecesAtDollarsWithoutEmptyLines) {
+TEST(SplitSignText, SegmentsAtDollarsWithoutEmptyLines) {
     const SplitCase cases[] = {
         {"＊危険＊$　$部外者以外$立入禁止", {"＊危険＊", "　", "部外者以外", "立入禁止", ""}},
         {"a$$b", {"a", "b", "", "", ""}},
@@ -41,20 +43,20 @@ TEST(SplitSignText, PiecesAtDollarsWithoutEmptyLines) {
     }
 }
 
-TEST(SplitSignText, OverlongPieceIsCutAtTheLineBuffersEnd) {
-    std::string piece(300, 'a');
-    SplitSignText((piece + "$next").c_str());
+TEST(SplitSignText, OverlongSegmentIsCutAtTheLineBuffersEnd) {
+    std::string segment(300, 'a');
+    SplitSignText((segment + "$next").c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
     EXPECT_STREQ(signLines[1], "next");
 }
 
 TEST(SplitSignText, CutNeverSplitsACharacter) {
     // 100 three-byte characters: 255 bytes hold exactly 85 of them.
-    std::string piece;
-    for (int i = 0; i < 100; ++i) piece += "看";
-    SplitSignText(piece.c_str());
+    std::string segment;
+    for (int i = 0; i < 100; ++i) segment += "看";
+    SplitSignText(segment.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
-    std::string two = "a" + piece;  // 1 + 3k: the cut backs off to a character boundary
+    std::string two = "a" + segment;  // 1 + 3k: the cut backs off to a character boundary
     SplitSignText(two.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 253u);
 }
@@ -64,7 +66,7 @@ TEST(SplitSignText, TextBeyond1023BytesIsCutSafely) {
     text += "$tail-that-is-cut-off";
     SplitSignText(text.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
-    // The working buffer holds 1023 bytes: the piece after "$" keeps its first 2 bytes.
+    // The working buffer holds 1023 bytes: the segment after "$" keeps its first 2 bytes.
     std::string huge(5000, 'c');
     SplitSignText(huge.c_str());
     EXPECT_EQ(std::strlen(signLines[0]), 255u);
@@ -92,9 +94,7 @@ int CountCells(int value) {
     return n;
 }
 
-TEST(BlowUpBlocks, PoorChoiceTurnsBlastBlocksIntoHiddenTraps) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksPoorChoiceTurnsBlastBlocksIntoHiddenTraps) {
     StartStageForTest(2);
     ASSERT_EQ(CountCells(CELL_BLAST_BLOCK), 4);
     ASSERT_EQ(CountCells(CELL_CHOICE_WALL), 7);
@@ -130,9 +130,7 @@ TEST(BlowUpBlocks, WiseChoiceAlsoOpensTheChoiceWalls) {
     EXPECT_EQ(cellGrid[5][14], CELL_BREAKABLE);
 }
 
-TEST(BlowUpBlocks, OtherChoicesDoNothing) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksOtherChoicesDoNothing) {
     StartStageForTest(2);
     int before[MAP_ROWS][MAP_COLUMNS];
     std::memcpy(before, cellGrid, sizeof before);
@@ -145,9 +143,7 @@ TEST(BlowUpBlocks, OtherChoicesDoNothing) {
     EXPECT_EQ(glowPool.liveCount, 0);
 }
 
-TEST(BlowUpBlocks, ShakesAndSoundsEvenWithoutBlocks) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, BlowUpBlocksShakesAndSoundsEvenWithoutBlocks) {
     StartStageForTest(0);
     int sounds = SoundStarts(SE_BLOCKS_BLOWN);
     BlowUpBlocks(1);
@@ -207,9 +203,7 @@ TEST(CellIfOverlapping, CellsOffTheGridAreEmpty) {
     }
 }
 
-TEST(TouchCell, HiddenTrapIsRevealedAndKills) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellHiddenTrapIsRevealedAndKills) {
     SetGridForTest({"", "", "  h"});
     playerActor.x = 40.0;
     playerActor.y = 40.0;
@@ -223,9 +217,7 @@ TEST(TouchCell, HiddenTrapIsRevealedAndKills) {
     EXPECT_EQ(eventTimers[EVENT_PLAYER_DYING].active, 1);
 }
 
-TEST(TouchCell, VisibleTrapKillsWithoutTheTrapSound) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellVisibleTrapKillsWithoutTheTrapSound) {
     SetGridForTest({"", "", "  t"});
     stageState.bossStage = 1;  // a trap kills outright even here
     playerActor.hp = 10;
@@ -252,12 +244,16 @@ TEST(TouchCell, OnlyThePlayerRecordSpringsTraps) {
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
 }
 
-TEST(TouchCell, SwordBreaksABreakableWall) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+TEST_F(CellEventsOnKit, TouchCellSwordBreaksABreakableWall) {
     SetGridForTest({"", "", "  %"});
     gameState.shakeAmplitude = 5;
     int hits = SoundStarts(SE_HIT);
+    // The eleven random glows draw 33 numbers first; then each bit's image is drawn fresh.
+    SfmtSeed(4242);
+    for (int i = 0; i < 33; ++i) SfmtNextUint32();
+    int images[4];
+    for (int& image : images) image = static_cast<int>(SfmtNextUint32() & 7);
+    SfmtSeed(4242);
     Actor sword = BoxAt(36.0, 36.0, TYPE_SWORD);
     TouchCell(&sword, 2, 2);
     EXPECT_EQ(cellGrid[2][2], CELL_EMPTY);
@@ -276,8 +272,7 @@ TEST(TouchCell, SwordBreaksABreakableWall) {
         EXPECT_LT(bits[k]->vy, 0.0);
         EXPECT_EQ(bits[k]->vx < 0.0, k % 2 == 0);
         EXPECT_NEAR(std::hypot(bits[k]->vx, bits[k]->vy), speeds[k], 1e-12);
-        EXPECT_GE(bits[k]->frame, 0);
-        EXPECT_LT(bits[k]->frame, 8);
+        EXPECT_EQ(bits[k]->frame, images[k]);
     }
     // A second touch finds an empty cell.
     TouchCell(&sword, 2, 2);

@@ -161,9 +161,9 @@ TEST(MoveHorizontal, CornerProbesCatchAWallBesideTheFeet) {
     EXPECT_EQ(a.x, 92.0);
 }
 
-TEST(HeadBump, FastRisingPlayerGetsGlowPuffAndSound) {
-    ClearWorldForTest();
-    ASSERT_TRUE(StartKitWithSoundsForTest());
+using HeadBump = WorldKitTest;
+
+TEST_F(HeadBump, FastRisingPlayerGetsGlowPuffAndSound) {
     SetGridForTest({"", "", "", "####################"});
     struct Case {
         double vy;
@@ -193,7 +193,7 @@ TEST(HeadBump, FastRisingPlayerGetsGlowPuffAndSound) {
     }
 }
 
-TEST(HeadBump, HostilesNeverBump) {
+TEST(HeadBumpRule, HostilesNeverBump) {
     ClearWorldForTest();
     SetGridForTest({"", "", "", "####################"});
     Actor a = Actor{};

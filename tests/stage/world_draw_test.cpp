@@ -21,34 +21,35 @@ uint32_t TileColour(int t) {
     return static_cast<uint32_t>((10 + 20 * t) << 16 | 0x4020);
 }
 
-class WorldDraw : public ::testing::Test {
+class WorldDraw : public WorldKitTest {
    protected:
     void SetUp() override {
-        ClearWorldForTest();
-        ASSERT_TRUE(StartKitWithSoundsForTest());
+        WorldKitTest::SetUp();
+        if (HasFatalFailure()) return;
         for (int t = 0; t < TILE_IMAGES; ++t) {
-            if (tiles[t] == -1) {
-                std::string name = "world_tile_" + std::to_string(t) + ".bmp";
-                tiles[t] = ReadGraphFile(
-                    WriteSolidBmpForTest(name.c_str(), 16, 16, 10 + 20 * t, 0x40, 0x20).c_str(), 0);
-            }
+            std::string name = "world_tile_" + std::to_string(t) + ".bmp";
+            tiles[t] = ReadGraphFile(
+                WriteSolidBmpForTest(name.c_str(), 16, 16, 10 + 20 * t, 0x40, 0x20).c_str(), 0);
             ASSERT_NE(tiles[t], -1);
             spriteHandles[SPRITES_TILES][t] = tiles[t];
         }
-        if (white == -1) {
-            white = ReadGraphFile(
-                WriteSolidBmpForTest("world_white.bmp", 64, 64, 255, 255, 255).c_str(), 0);
-        }
+        white = ReadGraphFile(
+            WriteSolidBmpForTest("world_white.bmp", 64, 64, 255, 255, 255).c_str(), 0);
         ASSERT_NE(white, -1);
         SelectDrawTarget(DRAW_TARGET_BACK);
         SetBlendState(BLEND_NONE, 0);
         ClearDrawTarget();
     }
-    static int tiles[TILE_IMAGES];
-    static int white;
+    void TearDown() override {
+        for (int& handle : spriteHandles[SPRITES_TILES]) handle = -1;
+        spriteHandles[SPRITES_PUFF][2] = -1;
+        spriteHandles[SPRITES_DEBRIS][5] = -1;
+        glowImage = -1;
+        WorldKitTest::TearDown();
+    }
+    int tiles[TILE_IMAGES] = {};
+    int white = -1;
 };
-int WorldDraw::tiles[TILE_IMAGES] = {-1, -1, -1, -1, -1, -1, -1, -1};
-int WorldDraw::white = -1;
 
 struct TileCase {
     int cell;

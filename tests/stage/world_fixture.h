@@ -18,6 +18,7 @@
 #include "shell/sound_effects.h"
 #include "shell/text.h"
 #include "stage/stage.h"
+#include "tests/support/headless_kit.h"
 
 inline void StartStageForTest(int k) {
     ResetActorPools();
@@ -71,49 +72,27 @@ inline int CountLive(const ActorPool& pool) {
     return n;
 }
 
-// Starts the real kit headless (once per process) and gives every sound-effect slot a handle
-// of its own, so a test can count the starts of each effect through the seam.
-inline bool StartKitWithSoundsForTest() {
-    static bool started = false;
-    static bool ok = false;
-    if (started) return ok;
-    started = true;
-    KitSeamEnable();
-    // Another test of this process may have started the kit already.
-    if (InitMediaSystem() != 0 && KitSeamBackBufferWidth() <= 0) return false;
-    // A tenth of a second of silence as 8-bit mono WAVE.
-    std::string path = std::string(::testing::TempDir()) + "world_test_silence.wav";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        const unsigned samples = 800;
-        auto put32 = [f](unsigned v) {
-            for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
-        };
-        auto put16 = [f](unsigned v) {
-            std::fputc(v & 0xFF, f);
-            std::fputc((v >> 8) & 0xFF, f);
-        };
-        std::fputs("RIFF", f);
-        put32(36 + samples);
-        std::fputs("WAVEfmt ", f);
-        put32(16);
-        put16(1);
-        put16(1);
-        put32(8000);
-        put32(8000);
-        put16(1);
-        put16(8);
-        std::fputs("data", f);
-        put32(samples);
-        for (unsigned i = 0; i < samples; ++i) std::fputc(0x80, f);
-        std::fclose(f);
+// A test on the real kit, started headless for the test and ended after it, with a fresh
+// world and every sound-effect slot given a handle of its own, so a test can count the starts
+// of each effect through the seam.
+class WorldKitTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        ClearWorldForTest();
+        ASSERT_TRUE(StartHeadlessKit());
+        scratch_.Write("silence.wav", TinyWave());
+        std::string wave = (scratch_.path() / "silence.wav").string();
+        for (int& handle : soundEffects) {
+            handle = ReadSoundFile(wave.c_str(), 3, -1);
+            ASSERT_NE(handle, -1);
+        }
     }
-    ok = true;
-    for (int& handle : soundEffects) {
-        handle = ReadSoundFile(path.c_str(), 3, -1);
-        if (handle == -1) ok = false;
+    void TearDown() override {
+        for (int& handle : soundEffects) handle = -1;
+        EndMediaSystem();
     }
-    return ok;
-}
+    ScratchFolder scratch_;
+};
 
 inline int SoundStarts(int slot) {
     return KitSeamStartCount(soundEffects[slot]);

@@ -1,0 +1,209 @@
+// Replays: a seed and the keys of every frame in a small text file, with expectations on the
+// game's state along the way. Read by the replay test and the screenshot command.
+//
+//   # a comment                      blank lines and comments are skipped
+//   seed 1                           the random seed (before the first frame)
+//   stage 6                          optional: begin at that stage's intro (shown number 1-9)
+//                                    with the title's three lives, instead of at the splash
+//   X                                one frame with X held
+//   67 Right                         67 frames with Right held
+//   3 .                              three frames with no key held
+//   Left+Z                           one frame with Left and Z held
+//   expect scene play                checked after the frames above it
+//
+// Keys: Left Right Up Down Z X C A S D F12 F8. Expectations: scene (splash, title, intro,
+// play, ending), stage N (shown number), lives N, player (normal, hit, dead), player-cell
+// COLUMN ROW, sign-open 0|1, sign-line K TEXT (the rest of the line), retry 0|1, cleared 0|1,
+// chestnuts TAKEN TOTAL.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actors/player.h"
+#include "stage/cell_events.h"
+#include "tests/flow/game_driver.h"
+
+struct ReplayStep {
+    int line;
+    bool expectation;
+    int frames;                     // frame steps
+    KeyBits keys;                   // frame steps
+    std::vector<std::string> args;  // expectations: the field, then its values
+};
+
+struct Replay {
+    uint32_t seed = 0;
+    int stage = 0;  // shown number; 0 to begin at the splash
+    std::vector<ReplayStep> steps;
+};
+
+inline bool ParseReplayKeys(const std::string& text, KeyBits* keys) {
+    static const char* const names[KEY_COUNT] = {"Left", "Right", "Up", "Down", "Z",   "X",
+                                                 "C",    "A",     "S",  "D",    "F12", "F8"};
+    *keys = NO_KEYS;
+    if (text == ".") return true;
+    std::stringstream parts(text);
+    std::string name;
+    while (std::getline(parts, name, '+')) {
+        int found = -1;
+        for (int i = 0; i < KEY_COUNT; ++i) {
+            if (name == names[i]) found = i;
+        }
+        if (found < 0) return false;
+        *keys |= Key(found);
+    }
+    return true;
+}
+
+// Reads a replay file; on a fault returns false with the line and what is wrong in error.
+inline bool ParseReplay(const std::string& path, Replay* replay, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    std::string text;
+    int line = 0;
+    bool framesBegun = false;
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::stringstream words(text);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        auto fail = [&](const std::string& what) {
+            *error = path + ":" + std::to_string(line) + ": " + what;
+            return false;
+        };
+        if (first == "seed" || first == "stage") {
+            if (framesBegun) return fail(first + " after the first frame");
+            long value;
+            if (!(words >> value)) return fail("a number must follow " + first);
+            if (first == "seed") replay->seed = static_cast<uint32_t>(value);
+            if (first == "stage") {
+                if (value < 1 || value > STAGE_COUNT) return fail("stage must be 1 to 9");
+                replay->stage = static_cast<int>(value);
+            }
+            continue;
+        }
+        ReplayStep step{line, false, 1, NO_KEYS, {}};
+        if (first == "expect") {
+            step.expectation = true;
+            std::string word;
+            while (words >> word) step.args.push_back(word);
+            if (step.args.empty()) return fail("expect needs a field");
+            if (step.args[0] == "sign-line") {
+                // The text is the rest of the line after the line number, blanks included.
+                size_t at = text.find("sign-line");
+                std::stringstream rest(text.substr(at + 9));
+                std::string index;
+                rest >> index;
+                std::string value;
+                std::getline(rest, value);
+                if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+                step.args = {"sign-line", index, value};
+            }
+            replay->steps.push_back(step);
+            continue;
+        }
+        std::string keys = first;
+        if (first.find_first_not_of("0123456789") == std::string::npos) {
+            step.frames = std::stoi(first);
+            if (!(words >> keys)) return fail("keys must follow the frame count");
+        }
+        if (!ParseReplayKeys(keys, &step.keys)) return fail("unknown key in '" + keys + "'");
+        framesBegun = true;
+        replay->steps.push_back(step);
+    }
+    return true;
+}
+
+inline const char* SceneName(int scene) {
+    switch (scene) {
+        case SCENE_SPLASH: return "splash";
+        case SCENE_TITLE: return "title";
+        case SCENE_INTRO: return "intro";
+        case SCENE_PLAY: return "play";
+        case SCENE_ENDING: return "ending";
+        default: return "?";
+    }
+}
+
+inline const char* PlayerStateName(int state) {
+    switch (state) {
+        case PLAYER_NORMAL: return "normal";
+        case PLAYER_HIT: return "hit";
+        case PLAYER_DEAD: return "dead";
+        default: return "?";
+    }
+}
+
+// The game's value of an expectation's field, in the words of the replay file.
+inline std::string ReplayActual(const ReplayStep& step) {
+    const std::string& field = step.args[0];
+    auto number = [](long v) { return std::to_string(v); };
+    if (field == "scene") return SceneName(gameState.scene);
+    if (field == "stage") return number(gameState.stageIndex + 1);
+    if (field == "lives") return number(gameState.lives);
+    if (field == "player") return PlayerStateName(playerActor.state);
+    if (field == "player-cell") {
+        return number(static_cast<long>(playerActor.x) / TILE_SIZE) + " " +
+               number(static_cast<long>(playerActor.y) / TILE_SIZE);
+    }
+    if (field == "sign-open") return number(eventTimers[EVENT_SIGN_OPEN].active);
+    if (field == "sign-line" && step.args.size() == 3) {
+        int k = std::atoi(step.args[1].c_str());
+        if (k < 0 || k >= SIGN_LINE_COUNT) return "(no such line)";
+        return signLines[k];
+    }
+    if (field == "retry") return number(eventTimers[EVENT_RETRY].active);
+    if (field == "cleared") return number(playerActor.cleared);
+    if (field == "chestnuts") {
+        return number(stageState.chestnutsTaken) + " " + number(stageState.chestnutTotal);
+    }
+    return "(unknown field " + field + ")";
+}
+
+inline std::string ReplayExpected(const ReplayStep& step) {
+    size_t first = step.args[0] == "sign-line" ? 2 : 1;
+    std::string value;
+    for (size_t i = first; i < step.args.size(); ++i) {
+        if (i > first) value += " ";
+        value += step.args[i];
+    }
+    return value;
+}
+
+// Puts the game where the replay begins: the splash, or a stage's intro.
+inline void BeginReplay(const Replay& replay) {
+    ResetGameForTest(replay.seed);
+    if (replay.stage == 0) return;
+    gameState.stageIndex = replay.stage - 1;
+    gameState.titleStageChoice = replay.stage - 1;
+    StartStage();
+    gameState.lives = START_LIVES;
+}
+
+// Plays the replay from its beginning; every expectation that fails adds a line to failures.
+inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures) {
+    BeginReplay(replay);
+    int frames = 0;
+    for (const ReplayStep& step : replay.steps) {
+        if (!step.expectation) {
+            StepFrames(step.frames, step.keys);
+            frames += step.frames;
+            continue;
+        }
+        std::string actual = ReplayActual(step), expected = ReplayExpected(step);
+        if (actual != expected) {
+            failures->push_back("line " + std::to_string(step.line) + ", after frame " +
+                                std::to_string(frames) + ": " + step.args[0] + " is '" + actual +
+                                "', expected '" + expected + "'");
+        }
+    }
+    return frames;
+}
