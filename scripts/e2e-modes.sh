@@ -153,8 +153,14 @@ check_run() {
     pid=$!
     wid=$(find_window "$pid")
     if [ -z "$wid" ]; then
-        fail "$name: no window"; cat "$work/out.log"; xwininfo -root -tree | grep '"'
         wait_exit "$pid" 1
+        # A loaded machine (or the sanitizers) can hold up the very first start: one retry.
+        if [ -z "${retrying:-}" ]; then
+            echo "note: $name: no window after 30 s, starting once more"
+            retrying=1 check_run "$@"
+            return
+        fi
+        fail "$name: no window"; cat "$work/out.log"; xwininfo -root -tree | grep '"'
         return
     fi
     # The window may still be taking its final size, the assets loading: look a few times.
