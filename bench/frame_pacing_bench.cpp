@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "kit/kit.h"
@@ -20,6 +21,9 @@ void BM_FramePacing(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // A runtime folder of its own, so a game open on this machine is not "another copy".
+    char runtime[] = "/tmp/pomurikone-bench-XXXXXX";
+    if (mkdtemp(runtime) != nullptr) setenv("XDG_RUNTIME_DIR", runtime, 1);
     screenMode = SCREEN_MODE_WINDOW_X2;
     ChangeWindowMode(1);
     SetWindowScale(2.0);
@@ -49,6 +53,8 @@ void BM_FramePacing(benchmark::State& state) {
         }
     }
     EndMediaSystem();
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
 
     double sum = 0.0;
     std::vector<double> deviations;

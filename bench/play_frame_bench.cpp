@@ -14,6 +14,7 @@
 #include "random/sfmt.h"
 #include "shell/assets.h"
 #include "shell/keys.h"
+#include "tests/support/headless_start.h"
 
 namespace {
 
@@ -21,21 +22,9 @@ bool kitStarted = false;
 
 bool StartOnce() {
     if (kitStarted) return true;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
     // The seam only skips the one-copy check (other copies may run beside the benchmark) and
     // reads no real keyboard; drawing, images and text are the kit's own.
-    KitSeamEnable();
-    KitSeamSetBaseDirectory(GAME_DATA_DIR);
-    ChangeWindowMode(1);
-    SetWindowScale(2.0);
-    SetScreenMode(320, 240, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
+    if (!StartHeadlessKit(320, 240, GAME_DATA_DIR)) return false;
     SfmtSeed(1);
     if (LoadAssets() != 1) return false;
     kitStarted = true;

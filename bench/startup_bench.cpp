@@ -8,6 +8,8 @@
 
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
+#include "shell/assets.h"
+#include "tests/support/headless_start.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -21,17 +23,7 @@ const char* const trackFiles[] = {"snds\\BGM_qz_cyber01.mp3", "snds\\BGM_qz_4_fi
                                   "snds\\BGM_qz_acoustic05.mp3"};
 
 bool StartKit() {
-    KitSeamEnable();
-    KitSeamSetBaseDirectory(GAME_DATA_DIR);
-    ChangeWindowMode(1);
-    SetWindowScale(2.0);
-    SetScreenMode(320, 240, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
-    return true;
+    return StartHeadlessKit(320, 240, GAME_DATA_DIR);
 }
 
 int LoadPictures(int& sheet) {
@@ -64,17 +56,19 @@ void DrawFirstFrame(int background, int sheet) {
     PresentBackBuffer();
 }
 
-// The whole start-up, as the game does it.
+// The whole start-up, as the game does it: the kit, the font, the game's own asset loading
+// (pictures, sheet cutting, music, effect list), one drawn frame.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (!StartKit()) {
             state.SkipWithError("the kit did not start");
             return;
         }
-        int sheet = -1;
-        int background = LoadPictures(sheet);
-        LoadSounds();
-        DrawFirstFrame(background, sheet);
+        if (LoadAssets() != 1) {
+            state.SkipWithError("the data set did not load");
+            return;
+        }
+        DrawFirstFrame(backgroundHandles[0], spriteSheetImage);
         state.PauseTiming();
         EndMediaSystem();
         state.ResumeTiming();

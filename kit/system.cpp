@@ -2,7 +2,10 @@
 // renderer, back buffer and the other rooms), the message pump, the clock and Sleep, the
 // single-instance lock, error messages and the resolution of the game's file names.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -268,7 +271,30 @@ void Sleep(unsigned int milliseconds) {
         kitSeam.slept += milliseconds;
         return;
     }
-    SDL_Delay(milliseconds);
+    // A plain sleep wakes up late by a fraction of a millisecond or more, and the frame pacing
+    // would add that to every frame. So sleep to just short of the deadline with the timer
+    // slack lowered, then yield until the high-resolution counter reaches it.
+    static bool slackLowered = false;
+    if (!slackLowered) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        slackLowered = true;
+    }
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t deadline = SDL_GetPerformanceCounter() + milliseconds * frequency / 1000;
+    const uint64_t spinWindow = frequency / 2000;  // the last half millisecond
+    for (;;) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        if (now >= deadline) return;
+        uint64_t left = deadline - now;
+        if (left > spinWindow) {
+            uint64_t nanoseconds = (left - spinWindow) * 1000000000ULL / frequency;
+            timespec pause{static_cast<time_t>(nanoseconds / 1000000000ULL),
+                           static_cast<long>(nanoseconds % 1000000000ULL)};
+            nanosleep(&pause, nullptr);
+        } else {
+            sched_yield();
+        }
+    }
 }
 
 // ---- Messages and paths ----------------------------------------------------------------------

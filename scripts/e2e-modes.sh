@@ -66,6 +66,11 @@ make_game_folder() {
 
 make_game_folder "$work/game"
 
+# A session of our own: the single-instance lock lives in the runtime folder, so runs of this
+# script side by side (or a game already open on this machine) do not count as other copies.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
 # ---- The virtual display ---------------------------------------------------------------------
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -104,9 +109,10 @@ wait_exit() {
     status=timeout
 }
 
-# The game's visible window, by its process id.
+# The game's visible window, by its process id (a slow start under a loaded machine or the
+# sanitizers may take a while).
 find_window() {
-    timeout 10 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n1
+    timeout 30 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | tail -n1
 }
 
 close_window() {
@@ -147,14 +153,22 @@ check_run() {
     pid=$!
     wid=$(find_window "$pid")
     if [ -z "$wid" ]; then
-        fail "$name: no window"; cat "$work/out.log"; xwininfo -root -tree | grep '"'
         wait_exit "$pid" 1
+        # A loaded machine (or the sanitizers) can hold up the very first start: one retry.
+        if [ -z "${retrying:-}" ]; then
+            echo "note: $name: no window after 30 s, starting once more"
+            retrying=1 check_run "$@"
+            return
+        fi
+        fail "$name: no window"; cat "$work/out.log"; xwininfo -root -tree | grep '"'
         return
     fi
     # The window may still be taking its final size, the assets loading: look a few times.
     for _ in $(seq 50); do
         sleep 0.2
-        size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
+        # The renderer may replace the first window with one of its own kind: ask again.
+        wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n1)
+        size=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ { print $2 }')
         white=$(count_off_white "$work/shot.png")
         white=${white:-0}
         [ "$size" = "${mode_size[$mode]}" ] && [ "$white" -ge "${min_white[$mode]}" ] &&

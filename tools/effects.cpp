@@ -98,13 +98,7 @@ bool MakeSoundEffects(const std::string& sourcePath, const std::string& outDir, 
     while (std::getline(file, line)) {
         ++lineNo;
         std::string where = sourcePath + ":" + std::to_string(lineNo);
-        // "#" starts a comment at the start of a line or after a blank ("c#4" is a note).
-        for (size_t hash = line.find('#'); hash != std::string::npos;
-             hash = line.find('#', hash + 1))
-            if (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t') {
-                line.resize(hash);
-                break;
-            }
+        StripSourceComment(line);
         std::istringstream in(line);
         std::string word;
         if (!(in >> word)) continue;

@@ -253,3 +253,12 @@ bool WriteMp3(const std::string& path, const std::vector<float>& samples) {
     lame_close(lame);
     return std::fclose(f) == 0 && ok;
 }
+
+void StripSourceComment(std::string& line) {
+    for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
+        if (hash == 0 || line[hash - 1] == ' ' || line[hash - 1] == '\t') {
+            line.resize(hash);
+            return;
+        }
+    }
+}

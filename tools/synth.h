@@ -28,6 +28,10 @@ void AddNote(std::vector<float>& buffer, int64_t start, double seconds, double f
              const Voice& voice, bool wrap, uint32_t& noiseState);
 
 double NoteFrequency(int midiNote);
+
+// Cuts a comment off a line of a note-list source: "#" starts one at the start of the line or
+// after a blank, so "c#4" stays a note.
+void StripSourceComment(std::string& line);
 // "c4", "f#5", "bb3" → MIDI note number; -1 when the text is not a note.
 int ParseNoteName(const std::string& text);
 

@@ -505,6 +505,22 @@ TEST_F(PlayerUpdateTest, AwakenedSwingTimelineAndQueuedFollowUp) {
     EXPECT_NE(swordActor.x, swordX);
 }
 
+TEST_F(PlayerUpdateTest, AHurtEndsTheSwingButKeepsTheQueuedOne) {
+    SettleOnFloor();
+    stageState.bossStage = 1;  // where a hurt is survived
+    playerActor.awakened = AWAKENED_VALUE;
+    PlayerFrame({KEY_Z});  // t = 2
+    PlayerFrame();         // t = 3
+    PlayerFrame({KEY_Z});  // t = 4, queues the next swing
+    ASSERT_EQ(playerActor.swingQueued, 1);
+    ASSERT_EQ(HurtPlayer(1), 0);
+    EXPECT_EQ(playerActor.actionTimer, 0);
+    PlayerFrame();
+    EXPECT_EQ(playerActor.actionTimer, 2);  // the queued swing, from its start
+    EXPECT_EQ(playerActor.swingQueued, 0);
+    EXPECT_EQ(playerActor.hurtTimer, HURT_GRACE_FRAMES - 1);
+}
+
 TEST_F(PlayerUpdateTest, AwakenedSwingVariantComesFromTheGenerator) {
     SettleOnFloor();
     playerActor.awakened = AWAKENED_VALUE;

@@ -20,6 +20,7 @@
 #include "shell/sound_effects.h"
 #include "shell/text.h"
 #include "stage/stage.h"
+#include "tests/support/headless_start.h"
 
 // A set of held keys, one bit per KEY_* index.
 using KeyBits = uint32_t;
@@ -52,17 +53,7 @@ inline void ResetGameForTest(uint32_t seed) {
 // Starts the kit headless as the game's default window mode does, with its font, and loads the
 // data set found in dataDirectory; false when either fails.
 inline bool StartGameHeadless(const char* dataDirectory, uint32_t seed) {
-    KitSeamEnable();
-    KitSeamReleaseAllKeys();
-    KitSeamSetPadBits(0);
-    KitSeamSetBaseDirectory(dataDirectory);
-    ChangeWindowMode(1);
-    SetScreenMode(320, 240, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
+    if (!StartHeadlessKit(320, 240, dataDirectory)) return false;
     if (LoadAssets() != 1) return false;
     ResetGameForTest(seed);
     return true;

@@ -11,21 +11,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
-
-// Starts the kit like the game's default window mode, with the game's font selected.
-inline bool StartHeadlessKit(int width = 320, int height = 240) {
-    KitSeamEnable();
-    KitSeamReleaseAllKeys();
-    KitSeamSetPadBits(0);
-    ChangeWindowMode(1);
-    SetScreenMode(width, height, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
-    return true;
-}
+#include "tests/support/headless_start.h"
 
 class HeadlessKitTest : public ::testing::Test {
    protected:
