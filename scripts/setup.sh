@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho
   libpng-dev libmp3lame-dev
-  xvfb xauth imagemagick xdotool python3-xlib openbox
+  xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox
 )
 
 missing=()
