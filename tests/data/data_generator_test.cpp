@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,9 +24,7 @@ TEST(DataGenerator, ASecondRunWritesTheSameBytes) {
     const fs::path sources =
         (fs::path(TEST_FIXTURE_DIR) / ".." / ".." / "tools" / "data").lexically_normal();
     ASSERT_TRUE(fs::exists(generator)) << generator;
-    char pattern[] = "/tmp/pomurikone-data-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path again = pattern;
+    const fs::path again = MakeScratchFolder("data");
     std::string command =
         "'" + generator.string() + "' '" + again.string() + "' '" + sources.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -39,7 +39,7 @@ TEST(DataGenerator, ASecondRunWritesTheSameBytes) {
         }
     // 10 pictures and the screen configuration; 5 tracks, 19 effects and their list.
     EXPECT_EQ(compared, 11 + 25);
-    fs::remove_all(again);
+    RemoveFolder(again.string());
 }
 
 }  // namespace

@@ -4,22 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "tests/support/test_files.h"
+
 namespace shell_fixture {
-
-// A new empty folder under the system's temporary directory.
-std::string MakeTempDir(const char* tag);
-void RemoveTree(const std::string& dir);
-
-void WriteFile(const std::string& path, const std::string& bytes);
-
-// A 24-bit BMP; colourAt gives 0xRRGGBB for each pixel.
-void WriteBmp(const std::string& path, int width, int height,
-              const std::function<uint32_t(int x, int y)>& colourAt);
-// A mono 16-bit WAVE of quiet noise, milliseconds long.
-void WriteWav(const std::string& path, int milliseconds);
 
 // The sprite sheet's pixel at (x, y): red x mod 256, green y mod 256, blue the high bits.
 uint32_t SheetColourAt(int x, int y);

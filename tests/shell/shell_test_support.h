@@ -17,7 +17,7 @@ class StartedGameTest : public ::testing::Test {
     virtual const char* ScreenConfig() const { return nullptr; }
 
     void SetUp() override {
-        dir = shell_fixture::MakeTempDir("game");
+        dir = MakeScratchFolder("game");
         shell_fixture::WriteDataSet(dir, ScreenConfig());
         KitSeamEnable();
         KitSeamSetBaseDirectory(dir.c_str());
@@ -29,7 +29,7 @@ class StartedGameTest : public ::testing::Test {
 
     void TearDown() override {
         if (started) EndMediaSystem();
-        shell_fixture::RemoveTree(dir);
+        RemoveFolder(dir);
     }
 
     std::string dir;

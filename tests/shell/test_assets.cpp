@@ -36,7 +36,7 @@ void ForgetAllHandles() {
 class AssetsTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir = MakeTempDir("assets");
+        dir = MakeScratchFolder("assets");
         WriteDataSet(dir);
         KitSeamEnable();
         KitSeamSetBaseDirectory(dir.c_str());
@@ -48,7 +48,7 @@ class AssetsTest : public ::testing::Test {
     }
     void TearDown() override {
         if (started) EndMediaSystem();
-        RemoveTree(dir);
+        RemoveFolder(dir);
     }
 
     std::string dir;
@@ -105,7 +105,7 @@ class AssetsBadContent : public AssetsTest, public ::testing::WithParamInterface
 
 TEST_P(AssetsBadContent, FailsWithTheFileNamed) {
     const char* bad = requiredFiles[GetParam().file];
-    WriteFile(PathIn(dir, bad), GetParam().bytes);
+    WriteFileBytes(PathIn(dir, bad), GetParam().bytes);
     ::testing::internal::CaptureStderr();
     int result = LoadAssets();
     std::string err = ::testing::internal::GetCapturedStderr();

@@ -295,13 +295,13 @@ class StartWithMissingFile : public ::testing::TestWithParam<MissingFileCase> {}
 
 TEST_P(StartWithMissingFile, EndsWithAFailureCodeAndNamesTheFile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string dir = MakeTempDir("missing");
+    std::string dir = MakeScratchFolder("missing");
     WriteDataSet(dir);
     std::filesystem::remove(PathIn(dir, GetParam().gamePath));
     KitSeamEnable();
     KitSeamSetBaseDirectory(dir.c_str());
     EXPECT_EXIT(StartGame(), ::testing::ExitedWithCode(1), GetParam().pattern);
-    RemoveTree(dir);
+    RemoveFolder(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "cannot load .*snds/BGM_qz_acoustic05\\.mp3"}));
 
 TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
-    std::string dir = MakeTempDir("copy");
+    std::string dir = MakeScratchFolder("copy");
     WriteDataSet(dir);
     KitSeamEnable();
     KitSeamSetBaseDirectory(dir.c_str());
@@ -334,7 +334,7 @@ TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     KitSeamSetInstanceLockName("");
     close(fd);
     unlink(lockPath);
-    RemoveTree(dir);
+    RemoveFolder(dir);
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ using namespace shell_fixture;
 class ScreenConfigTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        dir = MakeTempDir("config");
+        dir = MakeScratchFolder("config");
         KitSeamEnable();
         KitSeamSetBaseDirectory(dir.c_str());
         // A mode left by an earlier read must not survive the next one.
         screenMode = SCREEN_MODE_FULL;
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override { RemoveFolder(dir); }
 
     void WriteConfig(const std::string& contents) {
-        WriteFile(PathIn(dir, "dats\\zscrcnf.txt"), contents);
+        WriteFileBytes(PathIn(dir, "dats\\zscrcnf.txt"), contents);
     }
 
     std::string dir;

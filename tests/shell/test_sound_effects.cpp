@@ -15,8 +15,8 @@ class SoundEffects : public HeadlessKitTest {
     void SetUp() override {
         HeadlessKitTest::SetUp();
         KitSeamSetBaseDirectory(folder.path().c_str());
-        folder.Write("snds/good.wav", TinyWave());
-        folder.Write("snds/other.wav", TinyWave(4410));
+        folder.Write("snds/good.wav", WaveBytes());
+        folder.Write("snds/other.wav", WaveBytes(4410));
     }
     void WriteList(const std::string& text) { folder.Write("snds/0sndcfg.txt", text); }
     ScratchFolder folder;

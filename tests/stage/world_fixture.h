@@ -80,7 +80,7 @@ class WorldKitTest : public ::testing::Test {
     void SetUp() override {
         ClearWorldForTest();
         ASSERT_TRUE(StartHeadlessKit());
-        scratch_.Write("silence.wav", TinyWave());
+        scratch_.Write("silence.wav", WaveBytes());
         std::string wave = (scratch_.path() / "silence.wav").string();
         for (int& handle : soundEffects) {
             handle = ReadSoundFile(wave.c_str(), 3, -1);
