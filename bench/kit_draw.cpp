@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
+#include "tests/support/headless_start.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ namespace {
 int Sprite() {
     static int sprite = -1;
     if (sprite >= 0) return sprite;
-    KitSeamEnable();
-    ChangeWindowMode(1);
-    if (InitMediaSystem() != 0) return -1;
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
+    if (!StartHeadlessKit()) return -1;
     SetDrawableCreateFlag(1);
     sprite = MakeDrawableGraph(16, 16, 0);
     SetDrawableCreateFlag(0);

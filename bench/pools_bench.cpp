@@ -16,6 +16,7 @@
 #include "random/sfmt.h"
 #include "shell/assets.h"
 #include "stage/stage.h"
+#include "tests/support/headless_start.h"
 
 namespace {
 
@@ -29,16 +30,11 @@ bool FileExists(const std::string& path) {
 
 bool StartKit() {
     static bool ok = [] {
-        KitSeamEnable();
-        KitSeamSetBaseDirectory(GAME_DATA_DIR);
-        SetScreenMode(320, 240, 16, 60);
-        if (InitMediaSystem() != 0) return false;
+        if (!StartHeadlessKit(320, 240, GAME_DATA_DIR)) return false;
         SfmtSeed(7);
         // The shipped data set gives the real glow, puff and debris images.
         if (!FileExists(std::string(GAME_DATA_DIR) + "/dats/bmpaa.png")) return false;
-        if (LoadAssets() != 1) return false;
-        SelectDrawTarget(DRAW_TARGET_BACK);
-        return true;
+        return LoadAssets() == 1;
     }();
     return ok;
 }
