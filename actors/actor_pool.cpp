@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "actors/actor.h"
+#include "actors/boss.h"
 #include "actors/effects.h"
+#include "actors/hostiles.h"
+#include "actors/object_draw.h"
 #include "kit/kit.h"
 
 const Box defaultBox = {-8, -8, 16, 16};
@@ -105,6 +108,8 @@ void UpdatePuffsAndDebris() {
 }
 
 void UpdateBossAndObjects() {
+    UpdateBoss();
+    objectPool.ForEach(UpdateObject);
     objectPool.Sweep();
 }
 
@@ -113,7 +118,11 @@ void UpdateGlows() {
     glowPool.Sweep();
 }
 
-void DrawBossAndObjects() {}
+// Two passes, so every hostile lies over every item.
+void DrawBossAndObjects() {
+    objectPool.ForEach(DrawItem);
+    objectPool.ForEach(DrawHostile);
+}
 
 void DrawGlows() {
     glowPool.ForEach(DrawGlow);

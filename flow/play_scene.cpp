@@ -4,6 +4,7 @@
 #include "flow/play_scene.h"
 
 #include "actors/actor.h"
+#include "actors/contacts.h"
 #include "actors/kinds.h"
 #include "actors/player.h"
 #include "actors/spawn.h"
@@ -168,7 +169,10 @@ void UpdatePlayScene() {
         UpdatePuffsAndDebris();
         if (!playerDying) {
             UpdateBossAndObjects();
-            if (playerActor.cleared == 0 && !IsPlayerDown()) TestStageClear();
+            if (playerActor.cleared == 0 && !IsPlayerDown()) {
+                ResolvePlayerContacts(&playerActor);
+                if (!IsPlayerDown()) TestStageClear();
+            }
             UpdateGlows();
         }
     }

@@ -122,6 +122,12 @@ void CutSpriteSheet() {
 
 }  // namespace
 
+int SpriteImage(int set, int index) {
+    if (set < 0 || set >= SPRITE_SET_COUNT) return -1;
+    if (index < 0 || index >= spriteSheetTable[set].count) return -1;
+    return spriteHandles[set][index];
+}
+
 int LoadAssets() {
     SetKeyColor(KEY_RED, KEY_GREEN, KEY_BLUE);
     for (int i = 0; i < BACKGROUND_COUNT; ++i) {

@@ -47,6 +47,9 @@ extern int screenImages[SCREEN_IMAGE_COUNT];
 extern int endingImage;
 extern int spriteSheetImage;
 extern int spriteHandles[SPRITE_SET_COUNT][SPRITES_PER_SET];
+// The handle of an image of a sprite set, or -1 when the set has no image of that index, so an
+// index taken from a field never reaches past its set.
+int SpriteImage(int set, int index);
 extern int musicHandles[MUSIC_TRACK_COUNT];
 
 int LoadAssets();  // 1 when everything loaded; 0 (after reporting the file) at the first failure

@@ -3,6 +3,8 @@
 // intro or the ending, the credits and the return to the splash, and the boss stage's timers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "actors/kinds.h"
 #include "flow/play_scene.h"
 #include "shell/sound_effects.h"
@@ -14,12 +16,30 @@ namespace {
 
 class PlayEvents : public SceneTest {
    protected:
-    // Walks right until the player stands on a readable sign; false after 300 frames.
+    // A hostile on the player's row less than 30 px ahead on the right.
+    static bool HostileAhead() {
+        for (Actor* o = objectPool.Head(); o != nullptr; o = o->next) {
+            double ahead = o->x - playerActor.x;
+            if (o->alive && o->type == TYPE_HOSTILE && ahead > 0.0 && ahead < 30.0 &&
+                std::fabs(o->y - playerActor.y) < 16.0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Walks right, striking the creatures in the way, until the player stands on a readable
+    // sign; false after 300 frames.
     bool WalkOntoSign() {
         for (int i = 0; i < 300; ++i) {
             if (SignCellAt(playerActor.x, playerActor.y) != 0 && playerActor.onGround) {
                 StepFrames(4, NO_KEYS);  // let the walk decay away
                 return SignCellAt(playerActor.x, playerActor.y) != 0;
+            }
+            if (HostileAhead()) {
+                StepFrame(Key(KEY_Z));
+                while (playerActor.actionTimer != 0) StepFrame(NO_KEYS);
+                continue;
             }
             StepFrame(Key(KEY_RIGHT));
         }
