@@ -118,8 +118,9 @@ void UpdateGlows() {
     glowPool.Sweep();
 }
 
-// Two passes, so every hostile lies over every item.
+// The boss first, then two passes, so every hostile lies over every item and both over the boss.
 void DrawBossAndObjects() {
+    DrawBoss();
     objectPool.ForEach(DrawItem);
     objectPool.ForEach(DrawHostile);
 }

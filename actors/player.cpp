@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "actors/actor.h"
+#include "actors/boss.h"
 #include "actors/effects.h"
 #include "actors/player.h"
 #include "actors/sword.h"
@@ -53,9 +54,9 @@ bool RandomBit() {
     return (SfmtNextUint32() & 1) != 0;
 }
 
-// The boss's final phase would count here too; the boss is not part of the game yet.
+// The boss's last stand blows the player away from it, and so does its death.
 bool WindBlows() {
-    return eventTimers[EVENT_BOSS_DEATH].active != 0;
+    return IsBossInFinalPhase() || eventTimers[EVENT_BOSS_DEATH].active != 0;
 }
 
 // Copies 19..1 take copies 18..0, then copy 0 takes the sword as the last frame left it.
@@ -199,7 +200,7 @@ void UpdateNormalPlayer() {
     if (ReadSign(swinging)) return;
 
     if (Pressed(KEY_X)) PressJumpOrFlight();
-    bool flying = p.flyMode == FLY_FLYING && eventTimers[EVENT_BOSS_DEATH].active == 0;
+    bool flying = p.flyMode == FLY_FLYING && !WindBlows();
     if (flying) SteerFlight();
     p.vy += GRAVITY;
     if (p.onGround == 0) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "actors/boss.h"
 #include "actors/kinds.h"
 #include "flow/play_scene.h"
 #include "shell/sound_effects.h"
@@ -263,6 +264,9 @@ TEST_F(PlayEvents, BossDeathBurstKillsAWeakPlayerAndTheSequenceRunsOn) {
     EnterPlay(8);
     eventTimers[EVENT_LIFEBAR_FILL] = EventTimer{};
     eventTimers[EVENT_SIGN_OPEN] = EventTimer{};
+    bossActor.aiCounter = BOSS_FINAL;
+    bossActor.hp = 1;
+    bossActor.actionTimer = BOSS_DEATH_START;
     StartEventTimer(EVENT_BOSS_DEATH);
     for (int count = 1; count <= 79; ++count) {
         StepFrame(NO_KEYS);
@@ -285,6 +289,10 @@ TEST_F(PlayEvents, BossDeathWithAStrongPlayerDropsTheVictoryItemAndFadesOut) {
     eventTimers[EVENT_LIFEBAR_FILL] = EventTimer{};
     eventTimers[EVENT_SIGN_OPEN] = EventTimer{};
     playerActor.hp = 40;
+    // The boss in its last phase, past the update at which it starts the event itself.
+    bossActor.aiCounter = BOSS_FINAL;
+    bossActor.hp = 1;
+    bossActor.actionTimer = BOSS_DEATH_START;
     StartEventTimer(EVENT_BOSS_DEATH);
     StepFrames(80, NO_KEYS);
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
