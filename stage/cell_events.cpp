@@ -48,8 +48,10 @@ void BreakWall(int column, int row) {
     SpawnGlow(cx, cy, 0.0, 0.0, BLAST_GLOW_SIZE);
     SpawnGlowBurst(cx, cy, 11);
     // Up-left and up-right at two speeds, each bit's image drawn fresh just before its spawn.
-    constexpr double upLeft = 4.0 * std::numbers::pi / 3.0;
-    constexpr double upRight = 5.0 * std::numbers::pi / 3.0;
+    // Both are whole multiples of a third of pi, taken in that order so that they are the exact
+    // doubles 4.1887902047863905 and 5.235987755982988 (5 * pi / 3 would round one ulp higher).
+    constexpr double upLeft = std::numbers::pi / 3.0 * 4.0;
+    constexpr double upRight = std::numbers::pi / 3.0 * 5.0;
     SpawnDebris(cx, cy, upLeft, 2.0, static_cast<int>(SfmtNextUint32() & 7));
     SpawnDebris(cx, cy, upRight, 2.0, static_cast<int>(SfmtNextUint32() & 7));
     SpawnDebris(cx, cy, upLeft, 4.0, static_cast<int>(SfmtNextUint32() & 7));

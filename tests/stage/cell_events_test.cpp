@@ -266,7 +266,11 @@ TEST_F(CellEventsOnKit, TouchCellSwordBreaksABreakableWall) {
     int i = 3;
     for (Actor* d = debrisPool.Head(); d != nullptr; d = d->next) bits[i--] = d;
     const double speeds[] = {2.0, 2.0, 4.0, 4.0};
+    // 240 and 300 degrees as the exact doubles the stage rules give.
+    const double angles[] = {4.1887902047863905, 5.235987755982988, 4.1887902047863905,
+                             5.235987755982988};
     for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(bits[k]->angle, angles[k]) << k;
         EXPECT_EQ(bits[k]->x, 40.0);
         EXPECT_EQ(bits[k]->y, 40.0);
         EXPECT_LT(bits[k]->vy, 0.0);
