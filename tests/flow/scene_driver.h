@@ -9,7 +9,11 @@
 class SceneTest : public ::testing::Test {
    protected:
     void SetUp() override { ASSERT_TRUE(StartGameHeadless(GAME_DATA_DIR, 1)); }
-    void TearDown() override { EndMediaSystem(); }
+    // The game's state goes back to a fresh start's, so no later test sees what this one left.
+    void TearDown() override {
+        ResetGameForTest(1);
+        EndMediaSystem();
+    }
 
     // From the splash through the title into the intro of stage index k (the stage choice is
     // set as the stage-select code would let it be chosen).

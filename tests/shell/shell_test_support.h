@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
 #include "shell/frame_loop.h"
+#include "tests/flow/game_driver.h"
 #include "tests/shell/data_fixture.h"
 
 class StartedGameTest : public ::testing::Test {
@@ -28,6 +29,8 @@ class StartedGameTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        // The game's state goes back to a fresh start's, so no later test sees what this one left.
+        if (started) ResetGameForTest(1);
         if (started) EndMediaSystem();
         RemoveFolder(dir);
     }
