@@ -29,12 +29,12 @@ class WorldDraw : public WorldKitTest {
         for (int t = 0; t < TILE_IMAGES; ++t) {
             std::string name = "world_tile_" + std::to_string(t) + ".bmp";
             tiles[t] = ReadGraphFile(
-                WriteSolidBmpForTest(name.c_str(), 16, 16, 10 + 20 * t, 0x40, 0x20).c_str(), 0);
+                WriteSolidBmpForTest(scratch_, name.c_str(), 16, 16, 10 + 20 * t, 0x40, 0x20).c_str(), 0);
             ASSERT_NE(tiles[t], -1);
             spriteHandles[SPRITES_TILES][t] = tiles[t];
         }
         white = ReadGraphFile(
-            WriteSolidBmpForTest("world_white.bmp", 64, 64, 255, 255, 255).c_str(), 0);
+            WriteSolidBmpForTest(scratch_, "world_white.bmp", 64, 64, 255, 255, 255).c_str(), 0);
         ASSERT_NE(white, -1);
         SelectDrawTarget(DRAW_TARGET_BACK);
         SetBlendState(BLEND_NONE, 0);

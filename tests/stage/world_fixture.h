@@ -98,46 +98,11 @@ inline int SoundStarts(int slot) {
     return KitSeamStartCount(soundEffects[slot]);
 }
 
-// Writes a w x h 24-bit BMP filled with one colour and returns its path (in the test's temp
-// directory), for images whose every pixel a test knows.
-inline std::string WriteSolidBmpForTest(const char* name, int w, int h, int red, int green,
-                                        int blue) {
-    std::string path = std::string(::testing::TempDir()) + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return path;
-    const int rowBytes = (w * 3 + 3) & ~3;
-    const unsigned size = 54 + rowBytes * h;
-    auto put32 = [f](unsigned v) {
-        for (int i = 0; i < 4; ++i) std::fputc((v >> (8 * i)) & 0xFF, f);
-    };
-    auto put16 = [f](unsigned v) {
-        std::fputc(v & 0xFF, f);
-        std::fputc((v >> 8) & 0xFF, f);
-    };
-    std::fputs("BM", f);
-    put32(size);
-    put32(0);
-    put32(54);
-    put32(40);
-    put32(w);
-    put32(h);
-    put16(1);
-    put16(24);
-    put32(0);
-    put32(rowBytes * h);
-    put32(2835);
-    put32(2835);
-    put32(0);
-    put32(0);
-    for (int y = 0; y < h; ++y) {
-        int x = 0;
-        for (; x < w; ++x) {
-            std::fputc(blue, f);
-            std::fputc(green, f);
-            std::fputc(red, f);
-        }
-        for (int pad = w * 3; pad < rowBytes; ++pad) std::fputc(0, f);
-    }
-    std::fclose(f);
-    return path;
+// Writes a w x h 24-bit BMP filled with one colour into the test's own scratch folder and
+// returns its path, for images whose every pixel a test knows.
+inline std::string WriteSolidBmpForTest(const ScratchFolder& folder, const char* name, int w,
+                                        int h, int red, int green, int blue) {
+    uint32_t rgb = static_cast<uint32_t>(red << 16 | green << 8 | blue);
+    folder.Write(name, BmpBytes(w, h, [rgb](int, int) { return rgb; }));
+    return (folder.path() / name).string();
 }
