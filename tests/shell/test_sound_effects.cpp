@@ -88,14 +88,17 @@ TEST_F(SoundEffects, BinaryGarbageNeverBreaksTheReader) {
     }
 }
 
-TEST_F(SoundEffects, FourQuickPlaysSoundThreeAtOnce) {
-    WriteList("good.wav\n");
+TEST_F(SoundEffects, QuickPlaysSoundThreeAtOnce) {
+    // Ten seconds long, so no voice can end while the test runs, however slow the machine.
+    folder.Write("snds/long.wav", WaveBytes(22050 * 10));
+    WriteList("long.wav\n");
     LoadSoundEffects();
     ASSERT_NE(soundEffects[SE_ITEM], -1);
-    for (int i = 0; i < 4; i++) PlaySoundEffect(SE_ITEM);
+    for (int i = 1; i <= 4; i++) {
+        PlaySoundEffect(SE_ITEM);
+        EXPECT_EQ(KitSeamVoicesPlaying(soundEffects[SE_ITEM]), i < 3 ? i : 3) << i;
+    }
     EXPECT_EQ(KitSeamStartCount(soundEffects[SE_ITEM]), 4);
-    EXPECT_LE(KitSeamVoicesPlaying(soundEffects[SE_ITEM]), 3);
-    EXPECT_GE(KitSeamVoicesPlaying(soundEffects[SE_ITEM]), 1);
 }
 
 }  // namespace
