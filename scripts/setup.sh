@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its data generator and its tests need.
-# Quiet and quick when everything is already there; otherwise one apt-get run.
+# Installs the Debian packages the project needs. Quiet and quick when everything is already
+# there; otherwise one apt-get run.
+#
+#   scripts/setup.sh play    what building and playing the game needs
+#   scripts/setup.sh         that, and what the tests, benchmarks and fuzzers need
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang-14 libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+play_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-mincho
   libpng-dev libmp3lame-dev
+)
+test_packages=(
+  clang-14 libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox
 )
+
+packages=("${play_packages[@]}")
+if [ "${1:-all}" != play ]; then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
