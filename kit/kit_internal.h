@@ -69,5 +69,7 @@ void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);
 void KitDrawStart();
 
-// Writes a one-line report "pomurikone: what: SDL's error" on standard error.
+// The program's name for the kit's lines: the window title the game set.
+const char* ProgramName();
+// Writes a one-line report "name: what: detail" on standard error.
 void KitReport(const char* what, const char* detail);

@@ -66,7 +66,9 @@ bool AcquireInstanceLock(const char* name) {
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        KitReport("cannot start", "another copy of the game is already running");
+        // Started from a desktop launcher, a line on standard error alone shows nothing.
+        ShowErrorMessage(ProgramName(),
+                         "cannot start: another copy of the game is already running");
         return false;
     }
     instanceLockFd = fd;
@@ -125,8 +127,14 @@ void HandleEvent(const SDL_Event& event) {
 
 }  // namespace
 
+// The kit's lines begin with the program's name, the window title the game gave, as the
+// game's own error lines do.
+const char* ProgramName() {
+    return kitSettings.title[0] != '\0' ? kitSettings.title : "kit";
+}
+
 void KitReport(const char* what, const char* detail) {
-    std::fprintf(stderr, "pomurikone: %s: %s\n", what, detail);
+    std::fprintf(stderr, "%s: %s: %s\n", ProgramName(), what, detail);
 }
 
 // ---- Settings before start-up --------------------------------------------------------------

@@ -92,6 +92,19 @@ done
 # The game draws through X; only the sound card is a dummy.
 run_env=(env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy)
 
+# Prints the first client window of the window manager other than window $1 (a message box),
+# waiting up to five seconds for one; prints nothing when none shows.
+find_box() {
+    local box=""
+    for _ in $(seq 50); do
+        box=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' |
+            while read -r w; do [ "$((w))" != "$1" ] && echo "$((w))"; done | head -n1)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    echo "$box"
+}
+
 # Waits up to $2 seconds for our child $1 to end; sets status to its exit status, or to
 # "timeout" (and kills it: the game turns SIGTERM into a close request it may not reach).
 wait_exit() {
@@ -224,14 +237,7 @@ fi
 "${run_env[@]}" "$work/game/pomurikone" >"$work/out.log" 2>"$work/err.log" &
 pid=$!
 game_window=$(find_window "$pid")
-box=""
-for _ in $(seq 50); do
-    # The box is the window manager's other client window.
-    box=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' |
-        while read -r w; do [ "$((w))" != "${game_window:-0}" ] && echo "$((w))"; done | head -n1)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
+box=$(find_box "${game_window:-0}")
 if [ -z "$box" ]; then
     fail "missing picture: no message box on the display"
 else
@@ -256,13 +262,21 @@ if [ -z "$(find_window "$first")" ]; then
     fail "second copy: the first copy did not start"; cat "$work/out.log"
 else
     "${run_env[@]}" "$work/game/pomurikone" >"$work/out2.log" 2>"$work/err2.log" &
-    wait_exit $! 10
+    second=$!
+    box=$(find_box "$(find_window "$first")")
+    if [ -z "$box" ]; then
+        fail "second copy: no message box on the display"
+    else
+        close_window "$box"
+    fi
+    wait_exit "$second" 10
+    expected="ぽむりこね: cannot start: another copy of the game is already running"
     if [ "$status" != 255 ]; then
         fail "second copy: exit status $status, expected 255"
-    elif [ ! -s "$work/err2.log" ]; then
-        fail "second copy: no reason given on standard error"
+    elif [ "$(head -n1 "$work/err2.log")" != "$expected" ]; then
+        fail "second copy: standard error says '$(head -n1 "$work/err2.log")'"
     else
-        echo "ok: second copy refused (255): $(head -n1 "$work/err2.log")"
+        echo "ok: second copy refused (255) with a message box: $expected"
     fi
 fi
 close_window "$(find_window "$first")"

@@ -329,7 +329,9 @@ TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     int result = StartGame();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, -1);
-    EXPECT_NE(err.find("another copy"), std::string::npos) << err;
+    // One line, beginning as every error line of the game does, and the message box.
+    EXPECT_EQ(err, "ぽむりこね: cannot start: another copy of the game is already running\n");
+    EXPECT_TRUE(KitSeamWasMessageShown());
 
     KitSeamSetInstanceLockName("");
     close(fd);
