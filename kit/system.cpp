@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_seam.h"
@@ -117,6 +121,26 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// SDL stores the legacy X title property (WM_NAME) as a Latin-1 string, so a title outside
+// Latin-1 reads as mojibake to tools that look the window up by that name. It is set again
+// here as UTF-8, as the window manager's own title property is.
+void SetLegacyTitle(SDL_Window* window, const char* title) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, info.info.x11.window, XA_WM_NAME, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    XFlush(display);
+}
+
+void ShowTitle(SDL_Window* window, const char* title) {
+    SDL_SetWindowTitle(window, title);
+    SetLegacyTitle(window, title);
+}
+
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: kitSystem.closed = true; break;
@@ -163,7 +187,7 @@ int SetScreenMode(int width, int height, int /*colourBits*/, int /*refreshRate*/
 int SetWindowTitle(const char* title) {
     if (title == nullptr) return -1;
     AppendCut(kitSettings.title, 0, sizeof kitSettings.title, title);
-    if (kitSystem.window != nullptr) SDL_SetWindowTitle(kitSystem.window, kitSettings.title);
+    if (kitSystem.window != nullptr) ShowTitle(kitSystem.window, kitSettings.title);
     return 0;
 }
 
@@ -218,6 +242,8 @@ int InitMediaSystem() {
         TearDown();
         return -1;
     }
+    // After the renderer: one that needs another kind of window has SDL make the window anew.
+    SetLegacyTitle(kitSystem.window, kitSettings.title);
     kitSystem.backBuffer = SDL_CreateTexture(kitSystem.renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_TARGET, width, height);
     if (kitSystem.backBuffer == nullptr) {

@@ -279,7 +279,20 @@ else
         echo "ok: second copy refused (255) with a message box: $expected"
     fi
 fi
-close_window "$(find_window "$first")"
+# The window is found by its name through the legacy title property as well as the UTF-8 one.
+window=$(find_window "$first")
+if [ -n "$window" ]; then
+    named=$(LANG=C xdotool search --name 'ぽむりこね' 2>/dev/null | tail -n1)
+    legacy=$(xprop -id "$window" WM_NAME)
+    if [ "$named" != "$window" ]; then
+        fail "title: xdotool finds '$named' by name, not the game's window $window"
+    elif [ "$legacy" != 'WM_NAME(UTF8_STRING) = "ぽむりこね"' ]; then
+        fail "title: the legacy property reads $legacy"
+    else
+        echo "ok: found by its name; $legacy"
+    fi
+fi
+close_window "$window"
 wait_exit "$first" 10
 
 if [ "$failures" -gt 0 ]; then

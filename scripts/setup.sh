@@ -9,7 +9,7 @@ set -euo pipefail
 play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev fonts-ipafont-mincho
+  libfontconfig-dev libx11-dev fonts-ipafont-mincho
   libpng-dev libmp3lame-dev
 )
 test_packages=(
