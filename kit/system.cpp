@@ -219,17 +219,28 @@ int InitMediaSystem() {
     const int width = kitSettings.screenWidth;
     const int height = kitSettings.screenHeight;
     Uint32 windowFlags = SDL_WINDOW_SHOWN;
+    int windowX = SDL_WINDOWPOS_CENTERED;
+    int windowY = SDL_WINDOWPOS_CENTERED;
     int windowWidth = width;
     int windowHeight = height;
+    SDL_Rect desktop;
     if (kitSettings.windowed) {
         windowWidth = static_cast<int>(width * kitSettings.windowScale + 0.5);
         windowHeight = static_cast<int>(height * kitSettings.windowScale + 0.5);
+    } else if (SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Full screen is a request to the window manager; without one the window would stay
+        // at the screen size in the middle of the display. A borderless window covering the
+        // display is full screen either way.
+        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        windowX = desktop.x;
+        windowY = desktop.y;
+        windowWidth = desktop.w;
+        windowHeight = desktop.h;
     } else {
         windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    kitSystem.window =
-        SDL_CreateWindow(kitSettings.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         windowWidth, windowHeight, windowFlags);
+    kitSystem.window = SDL_CreateWindow(kitSettings.title, windowX, windowY, windowWidth,
+                                        windowHeight, windowFlags);
     if (kitSystem.window == nullptr) {
         KitReport("cannot open the window", SDL_GetError());
         TearDown();

@@ -82,13 +82,6 @@ done
 [ -s "$work/display" ] || { echo "e2e: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# A window manager: full screen, focus and the close button are its business.
-openbox --sm-disable >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-
 # The game draws through X; only the sound card is a dummy.
 run_env=(env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy)
 
@@ -203,6 +196,18 @@ check_run() {
     [ "$status" = 0 ] || { fail "$name: exit status $status, expected 0"; cat "$work/out.log"; }
     [ "$failures" = "$failures_before" ] && echo "ok: $name ($size, $white off-white pixels)"
 }
+
+# Full screen on a bare X server, before any window manager runs: the game's own window covers
+# the display all the same, the picture letterboxed on it.
+printf 'S:3\n' >"$work/game/dats/zscrcnf.txt"
+check_run "$work/game/pomurikone" 3 close "mode 3 without a window manager, close"
+
+# From here on a window manager: full screen, focus and the close button are its business.
+openbox --sm-disable >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 for mode in 0 1 2 3; do
     for ending in escape close; do
