@@ -64,6 +64,7 @@ void MoveInArena(Actor* boss, bool reflect) {
     if (!(boss->y >= BOSS_ARENA_TOP)) {
         boss->y = BOSS_ARENA_TOP;
         boss->vy = reflect ? -boss->vy : 0.0;
+        boss->onGround = 0;
     } else if (boss->y > BOSS_ARENA_FLOOR) {
         boss->y = BOSS_ARENA_FLOOR;
         boss->vy = reflect ? -boss->vy : 0.0;

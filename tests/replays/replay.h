@@ -14,15 +14,21 @@
 // Keys: Left Right Up Down Z X C A S D F12 F8. Expectations: scene (splash, title, intro,
 // play, ending), stage N (shown number), lives N, player (normal, hit, dead), player-cell
 // COLUMN ROW, sign-open 0|1, sign-line K TEXT (the rest of the line), retry 0|1, cleared 0|1,
-// chestnuts TAKEN TOTAL.
+// chestnuts TAKEN TOTAL, player-hp N, awakened 0|1, flight 0|1 (flight switched on),
+// boss-phase (hopping, transforming, bouncing, final; none once the boss is gone), boss-hp N,
+// boss-at X Y (its centre, cut to whole pixels), event NAME 0|1 (whether that timer runs:
+// lifebar-fill, sign-open, sign-close, player-dying, retry, stage-clear, boss-death,
+// white-fade), message TEXT (the rest of the line is a line now in the message log).
 #pragma once
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "actors/boss.h"
 #include "actors/player.h"
 #include "stage/cell_events.h"
 #include "tests/flow/game_driver.h"
@@ -96,6 +102,11 @@ inline bool ParseReplay(const std::string& path, Replay* replay, std::string* er
             std::string word;
             while (words >> word) step.args.push_back(word);
             if (step.args.empty()) return fail("expect needs a field");
+            if (step.args[0] == "message") {
+                std::string value = text.substr(text.find("message") + 7);
+                if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+                step.args = {"message", value};
+            }
             if (step.args[0] == "sign-line") {
                 // The text is the rest of the line after the line number, blanks included.
                 size_t at = text.find("sign-line");
@@ -142,6 +153,36 @@ inline const char* PlayerStateName(int state) {
     }
 }
 
+// The boss's phase in the words of replay files.
+inline const char* BossPhaseName() {
+    if (bossActor.alive == 0) return "none";
+    switch (bossActor.aiCounter) {
+        case BOSS_HOPPING: return "hopping";
+        case BOSS_TRANSFORMING: return "transforming";
+        case BOSS_BOUNCING: return "bouncing";
+        case BOSS_FINAL: return "final";
+        default: return "?";
+    }
+}
+
+// The timer slot of an event's name in replay files, or -1.
+inline int EventTimerIndex(const std::string& name) {
+    static const std::pair<const char*, int> names[] = {
+        {"lifebar-fill", EVENT_LIFEBAR_FILL},
+        {"sign-open", EVENT_SIGN_OPEN},
+        {"sign-close", EVENT_SIGN_CLOSE},
+        {"player-dying", EVENT_PLAYER_DYING},
+        {"retry", EVENT_RETRY},
+        {"stage-clear", EVENT_STAGE_CLEAR},
+        {"boss-death", EVENT_BOSS_DEATH},
+        {"white-fade", EVENT_WHITE_FADE},
+    };
+    for (auto [text, index] : names) {
+        if (name == text) return index;
+    }
+    return -1;
+}
+
 // The game's value of an expectation's field, in the words of the replay file.
 inline std::string ReplayActual(const ReplayStep& step) {
     const std::string& field = step.args[0];
@@ -165,11 +206,31 @@ inline std::string ReplayActual(const ReplayStep& step) {
     if (field == "chestnuts") {
         return number(stageState.chestnutsTaken) + " " + number(stageState.chestnutTotal);
     }
+    if (field == "player-hp") return number(playerActor.hp);
+    if (field == "awakened") return number(playerActor.awakened > 0 ? 1 : 0);
+    if (field == "flight") return number(playerActor.flyMode == FLY_FLYING ? 1 : 0);
+    if (field == "boss-phase") return BossPhaseName();
+    if (field == "boss-hp") return number(bossActor.hp);
+    if (field == "boss-at") {
+        return number(static_cast<long>(bossActor.x)) + " " +
+               number(static_cast<long>(bossActor.y));
+    }
+    if (field == "event" && step.args.size() == 3) {
+        int index = EventTimerIndex(step.args[1]);
+        if (index < 0) return "(no such event " + step.args[1] + ")";
+        return number(eventTimers[index].active);
+    }
+    if (field == "message" && step.args.size() == 2) {
+        for (const MessageLogEntry& e : messageLog) {
+            if (e.active && step.args[1] == e.text) return e.text;
+        }
+        return "(not in the message log)";
+    }
     return "(unknown field " + field + ")";
 }
 
 inline std::string ReplayExpected(const ReplayStep& step) {
-    size_t first = step.args[0] == "sign-line" ? 2 : 1;
+    size_t first = step.args[0] == "sign-line" || step.args[0] == "event" ? 2 : 1;
     std::string value;
     for (size_t i = first; i < step.args.size(); ++i) {
         if (i > first) value += " ";

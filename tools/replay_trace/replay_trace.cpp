@@ -2,6 +2,9 @@
 // headless and prints, frame by frame, the scene, the player, the chestnut count and the
 // stage objects, checks the replay's expectations, and can save the picture a frame ends on.
 //
+// On the boss stage each frame adds a line for the boss (phase, hp, position, velocity, shield,
+// phase clock, flash), the player's flight mode and awakening, and the boss-death timer.
+//
 //   replay_trace FILE.replay [--every N] [--objects] [--shot FRAME OUT.png] [--data DIR]
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +19,22 @@ namespace {
 
 void PrintFrame(int frame, bool objects) {
     const Actor& p = playerActor;
-    std::printf("%5d %-6s st%d p(%.2f,%.2f) v(%.2f,%.2f) g%d hp%d hurt%d act%d %s K%d/%d obj%d sw(%.1f,%.1f)\n",
-                frame, SceneName(gameState.scene), gameState.stageIndex + 1, p.x, p.y, p.vx,
-                p.vy, p.onGround, p.hp, p.hurtTimer, p.actionTimer, PlayerStateName(p.state),
-                stageState.chestnutsTaken, stageState.chestnutTotal, objectPool.liveCount,
-                swordActor.x, swordActor.y);
+    std::printf(
+        "%5d %-6s st%d p(%.2f,%.2f) v(%.2f,%.2f) g%d hp%d hurt%d act%d %s K%d/%d obj%d "
+        "sw(%.1f,%.1f)\n",
+        frame, SceneName(gameState.scene), gameState.stageIndex + 1, p.x, p.y, p.vx, p.vy,
+        p.onGround, p.hp, p.hurtTimer, p.actionTimer, PlayerStateName(p.state),
+        stageState.chestnutsTaken, stageState.chestnutTotal, objectPool.liveCount, swordActor.x,
+        swordActor.y);
+    const Actor& b = bossActor;
+    if (b.alive != 0) {
+        std::printf(
+            "        boss ph%d hp%d (%.2f,%.2f) v(%.2f,%.2f) sh%d t%d hurt%d | fly%d aw%d "
+            "death%d:%d\n",
+            b.aiCounter, b.hp, b.x, b.y, b.vx, b.vy, b.shielded, b.actionTimer, b.hurtTimer,
+            p.flyMode, p.awakened, eventTimers[EVENT_BOSS_DEATH].active,
+            eventTimers[EVENT_BOSS_DEATH].count);
+    }
     if (!objects) return;
     for (Actor* o = objectPool.Head(); o != nullptr; o = o->next) {
         std::printf("        %s kind %d at (%.2f,%.2f) v(%.2f,%.2f) g%d t%d a%d d%d\n",
