@@ -10,6 +10,9 @@
 //   3 .                              three frames with no key held
 //   Left+Z                           one frame with Left and Z held
 //   expect scene play                checked after the frames above it
+//   include stage1_clear.replay      the steps of another replay beside this one (its seed and
+//                                    stage lines are passed over: this replay's start holds)
+//   checkpoint stage-2               a named point at which the replay test takes a fingerprint
 //
 // Keys: Left Right Up Down Z X C A S D F12 F8. Expectations: scene (splash, title, intro,
 // play, ending), stage N (shown number), lives N, player (normal, hit, dead), player-cell
@@ -22,7 +25,9 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -39,6 +44,8 @@ struct ReplayStep {
     int frames;                     // frame steps
     KeyBits keys;                   // frame steps
     std::vector<std::string> args;  // expectations: the field, then its values
+    std::string file;               // the included file the step comes from; empty: the replay's
+    std::string checkpoint;         // checkpoints: their name (no frames, no expectation)
 };
 
 struct Replay {
@@ -65,8 +72,12 @@ inline bool ParseReplayKeys(const std::string& text, KeyBits* keys) {
     return true;
 }
 
-// Reads a replay file; on a fault returns false with the line and what is wrong in error.
-inline bool ParseReplay(const std::string& path, Replay* replay, std::string* error) {
+constexpr int REPLAY_INCLUDE_DEPTH = 4;
+
+// Reads a replay file; on a fault returns false with the line and what is wrong in error. An
+// included file (depth > 0) adds its steps only: its seed and stage lines are passed over.
+inline bool ParseReplay(const std::string& path, Replay* replay, std::string* error,
+                        int depth = 0) {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot open " + path;
@@ -85,7 +96,29 @@ inline bool ParseReplay(const std::string& path, Replay* replay, std::string* er
             *error = path + ":" + std::to_string(line) + ": " + what;
             return false;
         };
+        if (first == "include") {
+            std::string name;
+            if (!(words >> name)) return fail("a file must follow include");
+            if (depth >= REPLAY_INCLUDE_DEPTH) return fail("includes nested too deep");
+            std::string included = (std::filesystem::path(path).parent_path() / name).string();
+            size_t before = replay->steps.size();
+            Replay inner;
+            if (!ParseReplay(included, &inner, error, depth + 1)) return false;
+            for (ReplayStep& step : inner.steps) {
+                if (step.file.empty()) step.file = name;
+                replay->steps.push_back(step);
+            }
+            framesBegun = framesBegun || replay->steps.size() > before;
+            continue;
+        }
+        if (first == "checkpoint") {
+            ReplayStep step{line, false, 0, NO_KEYS, {}, {}, {}};
+            if (!(words >> step.checkpoint)) return fail("a name must follow checkpoint");
+            replay->steps.push_back(step);
+            continue;
+        }
         if (first == "seed" || first == "stage") {
+            if (depth > 0) continue;
             if (framesBegun) return fail(first + " after the first frame");
             long value;
             if (!(words >> value)) return fail("a number must follow " + first);
@@ -96,7 +129,7 @@ inline bool ParseReplay(const std::string& path, Replay* replay, std::string* er
             }
             continue;
         }
-        ReplayStep step{line, false, 1, NO_KEYS, {}};
+        ReplayStep step{line, false, 1, NO_KEYS, {}, {}, {}};
         if (first == "expect") {
             step.expectation = true;
             std::string word;
@@ -249,11 +282,17 @@ inline void BeginReplay(const Replay& replay) {
     gameState.lives = START_LIVES;
 }
 
-// Plays the replay from its beginning; every expectation that fails adds a line to failures.
-inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures) {
+// Plays the replay from its beginning; every expectation that fails adds a line to failures,
+// and each checkpoint reached calls atCheckpoint with its name and the frames played.
+inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures,
+                      const std::function<void(const std::string&, int)>& atCheckpoint = {}) {
     BeginReplay(replay);
     int frames = 0;
     for (const ReplayStep& step : replay.steps) {
+        if (!step.checkpoint.empty()) {
+            if (atCheckpoint) atCheckpoint(step.checkpoint, frames);
+            continue;
+        }
         if (!step.expectation) {
             StepFrames(step.frames, step.keys);
             frames += step.frames;
@@ -261,7 +300,8 @@ inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures) 
         }
         std::string actual = ReplayActual(step), expected = ReplayExpected(step);
         if (actual != expected) {
-            failures->push_back("line " + std::to_string(step.line) + ", after frame " +
+            std::string where = step.file.empty() ? "" : step.file + " ";
+            failures->push_back(where + "line " + std::to_string(step.line) + ", after frame " +
                                 std::to_string(frames) + ": " + step.args[0] + " is '" + actual +
                                 "', expected '" + expected + "'");
         }
