@@ -1,7 +1,7 @@
 // The kit's text room: the default font (found through fontconfig; faces it cannot name, the
-// game's "ＭＳ 明朝" among them, become IPAMincho), drawing UTF-8 text with crisp one-bit
-// glyphs, measuring it, and the fixed caches of rendered strings and of measured widths that
-// keep a text drawn or measured every frame from going through the font engine every frame.
+// game's "ＭＳ 明朝" among them, become VL Gothic), drawing UTF-8 text anti-aliased in the
+// asked colour, measuring it, and the fixed caches of rendered strings and of measured widths
+// that keep a text drawn or measured every frame from going through the font engine every frame.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -13,8 +13,10 @@
 
 namespace {
 
-constexpr const char* FALLBACK_FAMILY = "IPAMincho";
-constexpr const char* FALLBACK_FILE = "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+// At the game's 10 pixels the Mincho faces fall apart (a solid "m", blotted kanji); this Gothic
+// stays legible anti-aliased (docs/fonts/README.md).
+constexpr const char* FALLBACK_FAMILY = "VL Gothic";
+constexpr const char* FALLBACK_FILE = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
 constexpr int DEFAULT_SIZE = 10;
 constexpr int BOLD_WEIGHT = 7;  // weights run 0 to 9; from here on the face is drawn bold
 constexpr int TEXT_CACHE_SIZE = 256;
@@ -156,8 +158,8 @@ TTF_Font* OpenFace() {
         KitReport("cannot open a font", TTF_GetError());
         return nullptr;
     }
-    // One-bit glyphs hinted to the pixel grid: the game's text is small pixel text.
-    TTF_SetFontHinting(opened, TTF_HINTING_MONO);
+    // The face's own hinting; anti-aliasing draws what falls between the pixels.
+    TTF_SetFontHinting(opened, TTF_HINTING_NORMAL);
     TTF_SetFontStyle(opened, fontWeight >= BOLD_WEIGHT ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     return opened;
 }
@@ -178,12 +180,31 @@ void FontChanged() {
     ClearCache();
 }
 
+// At 10 pixels the face's strokes mostly fall across two pixels, each half covered: drawn as
+// they come the letters read grey and faint over the busy stages. Doubled (and capped), a
+// stroke's pixels take the full colour and only the true edges stay soft.
+void StrengthenCoverage(SDL_Surface* surface) {
+    if (SDL_LockSurface(surface) != 0) return;
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            row[x] = (row[x] & 0x00FFFFFFu) | ((a >= 128 ? 255u : 2 * a) << 24);
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
 SDL_Texture* RenderText(const char* text, unsigned int colour, int* w, int* h) {
     const SDL_Color fg{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8),
                        static_cast<Uint8>(colour), 255};
     ++renders;
-    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, fg);
+    // Every pixel in the asked colour, its coverage in alpha: the blend state lays it over
+    // whatever is below, and black outlines drawn first stay under the coloured text.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text, fg);
     if (surface == nullptr) return nullptr;
+    StrengthenCoverage(surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(kitSystem.renderer, surface);
     *w = surface->w;
     *h = surface->h;

@@ -9,13 +9,13 @@ set -euo pipefail
 play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev libx11-dev fonts-ipafont-mincho
+  libfontconfig-dev libx11-dev fonts-vlgothic
   libpng-dev libmp3lame-dev
 )
 test_packages=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox
+  xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox libgl1-mesa-dri
 )
 
 packages=("${play_packages[@]}")

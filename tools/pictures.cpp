@@ -1,5 +1,5 @@
 // Full-screen pictures, drawn from gradients, layered silhouettes, the sheet's own sprites
-// enlarged, and IPAMincho text. Backgrounds stay dark and low in contrast so that the tiles and
+// enlarged, and VL Gothic text. Backgrounds stay dark and low in contrast so that the tiles and
 // the outlined sprites read clearly in front of them.
 #include "tools/pictures.h"
 

@@ -1,4 +1,5 @@
-// FreeType glyphs rendered one-bit (mono hinting) so that the pictures' text stays sharp.
+// FreeType glyphs rendered anti-aliased in VL Gothic, with the coverage strengthened as the
+// game's own text is, so that small text in the pictures reads as the game's text does.
 #include "tools/text_render.h"
 
 #include <ft2build.h>
@@ -13,8 +14,7 @@ FT_Face face = nullptr;
 int pixelSize = 12;
 
 const char* const fontPaths[] = {
-    "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf",
-    "/usr/share/fonts/truetype/fonts-japanese-mincho.ttf",
+    "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
 };
 
 // Decodes one UTF-8 code point and advances the pointer; malformed bytes read as '?'.
@@ -33,23 +33,45 @@ uint32_t NextCodePoint(const char*& s) {
     return cp;
 }
 
+// Coverage doubled and capped, as the game's own text draws it.
+int Strengthened(int a) {
+    return a >= 128 ? 255 : 2 * a;
+}
+
+// Lays colour over the pixel by coverage a. Over the key colour a pixel is either the text or
+// still transparent, so that keyed pictures keep no fringe of half-key colours.
+void Cover(Image& img, int x, int y, uint32_t colour, int a) {
+    if (a == 0 || !img.Inside(x, y)) return;
+    const uint32_t below = img.Get(x, y);
+    if (a == 255 || (below == KEY_COLOUR && a >= 128)) {
+        img.Set(x, y, colour);
+        return;
+    }
+    if (below == KEY_COLOUR) return;
+    auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    img.Set(x, y,
+            Rgb(mix(RedOf(colour), RedOf(below)), mix(GreenOf(colour), GreenOf(below)),
+                mix(BlueOf(colour), BlueOf(below))));
+}
+
 int Render(Image* img, int x, int y, const char* text, uint32_t colour) {
     if (!face) return 0;
     int ascender = int(face->size->metrics.ascender >> 6);
     int pen = x;
     for (const char* s = text; *s;) {
         uint32_t cp = NextCodePoint(s);
-        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))
-            continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
         FT_GlyphSlot g = face->glyph;
         if (img) {
             const FT_Bitmap& bm = g->bitmap;
+            const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;  // a face's own bitmaps
             for (unsigned row = 0; row < bm.rows; ++row)
                 for (unsigned col = 0; col < bm.width; ++col) {
                     const unsigned char* line = bm.buffer + int(row) * bm.pitch;
-                    if (line[col >> 3] & (0x80 >> (col & 7)))
-                        img->Set(pen + g->bitmap_left + int(col),
-                                 y + ascender - g->bitmap_top + int(row), colour);
+                    int a = mono ? ((line[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0)
+                                 : Strengthened(line[col]);
+                    Cover(*img, pen + g->bitmap_left + int(col),
+                          y + ascender - g->bitmap_top + int(row), colour, a);
                 }
         }
         pen += int(g->advance.x >> 6);
@@ -67,7 +89,7 @@ bool OpenTextFont() {
             SetTextPixelSize(pixelSize);
             return true;
         }
-    std::fprintf(stderr, "make_data: no IPAMincho font found (fonts-ipafont-mincho)\n");
+    std::fprintf(stderr, "make_data: no VL Gothic font found (fonts-vlgothic)\n");
     return false;
 }
 

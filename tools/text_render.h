@@ -1,11 +1,12 @@
-// Crisp one-bit text for the generated pictures: IPAMincho through FreeType, UTF-8 strings.
+// Text for the generated pictures: VL Gothic through FreeType, anti-aliased as the game's own
+// text is; UTF-8 strings.
 #pragma once
 
 #include <cstdint>
 
 #include "tools/image.h"
 
-bool OpenTextFont();  // false when no IPAMincho font file is found
+bool OpenTextFont();  // false when no VL Gothic font file is found
 void CloseTextFont();
 void SetTextPixelSize(int pixels);
 int TextWidth(const char* utf8);

@@ -1,6 +1,7 @@
-// The kit's text: the game's face draws Japanese text in the asked colour at its top-left
-// corner, widths agree with the drawing and respect the byte length, and a text drawn again is
-// not rendered again.
+// The kit's text: the game's face draws Japanese and Latin text anti-aliased in the asked
+// colour at its top-left corner, every letter apart (a lower-case "m" is three strokes, not a
+// block), over whatever lies below; widths agree with the drawing and respect the byte length,
+// and a text drawn again is not rendered again.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -26,7 +27,31 @@ class KitTextTest : public KitTest {
     int Width(const char* text) {
         return MeasureTextWidth(text, static_cast<int>(std::strlen(text)), 0);
     }
-    // The bounding box of every pixel that is not black.
+    // Whether p is the colour at some coverage over black; the colours checked have channels of
+    // 0 or 255 only.
+    static bool IsShadeOf(uint32_t p, uint32_t colour) {
+        int full = -1;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int got = static_cast<int>(p >> shift & 0xFF);
+            if ((colour >> shift & 0xFF) == 0) {
+                if (got != 0) return false;
+            } else if (full < 0) {
+                full = got;
+            } else if (got != full) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // The red channel of the 320x240 frame.
+    std::vector<int> Reds() {
+        std::vector<uint32_t> frame(320 * 240);
+        EXPECT_TRUE(KitSeamReadBackBuffer(frame.data(), 320, 240));
+        std::vector<int> reds(frame.size());
+        for (size_t i = 0; i < frame.size(); ++i) reds[i] = static_cast<int>(frame[i] >> 16 & 0xFF);
+        return reds;
+    }
+    // The bounding box of every pixel that is not black; with `only`, each must be a shade of it.
     struct Box {
         int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
         int lit = 0;
@@ -40,7 +65,8 @@ class KitTextTest : public KitTest {
                 const uint32_t p = frame[y * 320 + x];
                 if (p == 0) continue;
                 if (only != 0) {
-                    EXPECT_EQ(p, only) << x << "," << y;
+                    EXPECT_TRUE(IsShadeOf(p, only))
+                        << std::hex << p << std::dec << " at " << x << "," << y;
                 }
                 ++box.lit;
                 box.left = std::min(box.left, x);
@@ -53,35 +79,122 @@ class KitTextTest : public KitTest {
     }
 };
 
-TEST_F(KitTextTest, DrawsCrispTextInItsColourFromTheTopLeft) {
+TEST_F(KitTextTest, DrawsTextInItsColourFromTheTopLeft) {
     EXPECT_EQ(PutText(100, 50, TITLE, MakeColorValue(255, 255, 0), 0), 0);
-    const Box box = LitBox(0xFFFF00);  // one-bit glyphs: no shades in between
-    ASSERT_GT(box.lit, 20);
-    EXPECT_GE(box.left, 100);
-    EXPECT_GE(box.top, 50);
-    EXPECT_LE(box.right, 100 + Width(TITLE));
-    EXPECT_LE(box.bottom, 50 + 14);  // a line of size 10
-    EXPECT_LE(box.left, 102);
+    const Box box = LitBox(0xFFFF00);  // the colour, at each pixel's coverage
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.top, 50);
+    EXPECT_EQ(box.right, 100 + Width(TITLE));
+    EXPECT_EQ(box.bottom, 60);
+    EXPECT_EQ(box.lit, 256);
+    // The strokes themselves are the colour exactly.
+    int full = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) full += KitSeamReadPixel(x, y) == 0xFFFF00;
+    }
+    EXPECT_EQ(full, 89);
+}
+
+TEST_F(KitTextTest, EveryLetterKeepsItsStrokesApart) {
+    // White over black, so each value is how much of the pixel the letter covers. At this size
+    // a Mincho face draws "m" as a solid block and the sound mark of ぽ as one dot.
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<std::vector<int>> rows;  // from the text's top-left corner
+    };
+    const Case cases[] = {
+        {"m",
+         5,
+         {{0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0},
+          {71, 65, 37, 87, 43},
+          {255, 255, 255, 255, 255},
+          {255, 45, 255, 1, 255},
+          {255, 0, 255, 0, 255},
+          {255, 0, 255, 0, 255},
+          {255, 0, 255, 0, 255},
+          {0, 0, 0, 0, 0}}},
+        // The top-right corner of ぽ: the sound mark is a ring around a lighter middle.
+        {"ぽ", 10, {{21, 179, 51}, {255, 113, 255}, {255, 227, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ClearDrawTarget();
+        PutText(10, 10, c.text, WHITE, 0);
+        EXPECT_EQ(Width(c.text), c.width);
+        const std::vector<int> reds = Reds();
+        const int left = 10 + c.width - static_cast<int>(c.rows[0].size());
+        for (size_t row = 0; row < c.rows.size(); ++row) {
+            for (size_t col = 0; col < c.rows[row].size(); ++col) {
+                const int x = left + static_cast<int>(col);
+                const int y = 10 + static_cast<int>(row);
+                EXPECT_EQ(reds[y * 320 + x], c.rows[row][col]) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(KitTextTest, TextBlendsByItsCoverageOverWhatLiesBelow) {
+    PutText(20, 20, TITLE, WHITE, 0);
+    const std::vector<int> cover = Reds();
+    ClearDrawTarget();
+    PutBox(0, 0, 320, 240, 0x000080, 1);
+    PutText(20, 20, TITLE, WHITE, 0);
+    int full = 0;
+    int partial = 0;
+    for (int y = 18; y < 34; ++y) {
+        for (int x = 18; x < 74; ++x) {
+            const uint32_t p = KitSeamReadPixel(x, y);
+            const int a = cover[y * 320 + x];
+            const int red = static_cast<int>(p >> 16);
+            const int blue = static_cast<int>(p & 0xFF);
+            const int wantBlue = 128 + (255 - 128) * a / 255;
+            EXPECT_NEAR(red, a, 1) << x << "," << y;
+            EXPECT_NEAR(blue, wantBlue, 1) << x << "," << y;
+            full += a == 255 && p == WHITE;
+            partial += a > 0 && a < 255;
+        }
+    }
+    EXPECT_EQ(full, 89);
+    EXPECT_EQ(partial, 167);
 }
 
 TEST_F(KitTextTest, BlackTextDrawsBlackOverALightBackground) {
     PutBox(0, 0, 320, 240, WHITE, 1);
     PutText(10, 10, "くり", 0, 0);  // the message log's outlines are black text
     int black = 0;
+    int grey = 0;
     for (int y = 10; y < 24; ++y) {
-        for (int x = 10; x < 10 + Width("くり"); ++x) black += KitSeamReadPixel(x, y) == 0;
+        for (int x = 10; x < 10 + Width("くり"); ++x) {
+            const uint32_t p = KitSeamReadPixel(x, y);
+            EXPECT_TRUE(p == WHITE || IsShadeOf(~p & 0xFFFFFF, WHITE)) << x << "," << y;
+            black += p == 0;
+            grey += p != 0 && p != WHITE;
+        }
     }
-    EXPECT_GT(black, 10);
+    EXPECT_EQ(black, 23);
+    EXPECT_EQ(grey, 49);
     EXPECT_EQ(KitSeamReadPixel(9, 10), WHITE);
 }
 
-TEST_F(KitTextTest, WidthGrowsWithTheTextAndMatchesRepeats) {
-    const int one = Width("く");
-    EXPECT_GT(one, 4);
-    EXPECT_LE(one, 12);
-    EXPECT_GT(Width("くり"), one);
-    EXPECT_GT(Width("くりゲットだ！"), Width("くり"));
-    EXPECT_GT(Width("AB"), Width("A"));
+TEST_F(KitTextTest, WidthsAreTheFacesAdvances) {
+    // Latin letters and digits advance 5 pixels, kana, kanji and full-width signs 10.
+    const std::pair<const char*, int> cases[] = {
+        {"く", 10},
+        {"A", 5},
+        {"m", 5},
+        {TITLE, 50},
+        {"くりゲットだ！", 70},
+        {"妖刀『ランレンジャ』が目を覚ました！", 180},
+        {"迷宮ほうきの伯爵奇譚", 100},
+        {"KURI : 10/10", 60},
+        {"fps:40.0 (a:25ms)", 85},
+        {"* Start! *", 50},
+        {"Push X or A to retry, F8 to return to title.", 220},
+    };
+    for (const auto& [text, width] : cases) EXPECT_EQ(Width(text), width) << text;
     EXPECT_EQ(Width(""), 0);
     EXPECT_EQ(MeasureTextWidth(TITLE, 0, 0), 0);
     EXPECT_EQ(MeasureTextWidth(TITLE, -5, 0), 0);
@@ -141,12 +254,14 @@ TEST_F(KitTextTest, RepeatedWidthsKeepEachTextApart) {
 }
 
 TEST_F(KitTextTest, DrawnWidthAgreesWithTheMeasure) {
+    // The first and the last letter reach the measured width's ends: centred texts sit true.
     const char* text = "* Start! *";
     PutText(10, 10, text, WHITE, 0);
-    const Box box = LitBox();
-    const int width = Width(text);
-    EXPECT_LE(box.right, 10 + width);
-    EXPECT_GE(box.right, 10 + width - 3);
+    const Box box = LitBox(WHITE);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.right, 10 + Width(text));
+    EXPECT_EQ(box.top, 11);
+    EXPECT_EQ(box.bottom, 20);
 }
 
 TEST_F(KitTextTest, SameTextDrawnAgainIsNotRenderedAgain) {
@@ -205,11 +320,16 @@ TEST_F(KitTextTest, TextTakesTheBlendState) {
 }
 
 TEST_F(KitTextTest, UnknownFacesFallBackToTheGameFont) {
-    const int mincho = Width(TITLE);
-    SetTextFace("No Such Face At All", -1);
-    EXPECT_EQ(Width(TITLE), mincho);
-    SetTextFace("IPAMincho", -1);
-    EXPECT_EQ(Width(TITLE), mincho);
+    PutText(10, 10, "m", WHITE, 0);
+    const std::vector<int> game = Reds();
+    const char* faces[] = {"No Such Face At All", "VL Gothic"};
+    for (const char* face : faces) {
+        SetTextFace(face, -1);
+        ClearDrawTarget();
+        PutText(10, 10, "m", WHITE, 0);
+        EXPECT_EQ(Reds(), game) << face;
+        EXPECT_EQ(Width(TITLE), 50) << face;
+    }
 }
 
 }  // namespace
