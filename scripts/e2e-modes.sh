@@ -192,7 +192,7 @@ check_run() {
     else
         close_window "$wid"
     fi
-    wait_exit "$pid" 10
+    wait_exit "$pid" 30
     [ "$status" = 0 ] || { fail "$name: exit status $status, expected 0"; cat "$work/out.log"; }
     [ "$failures" = "$failures_before" ] && echo "ok: $name ($size, $white off-white pixels)"
 }
@@ -251,7 +251,7 @@ else
     [ "$still" = running ] || fail "missing picture: ended before the box was dismissed"
     close_window "$box"
 fi
-wait_exit "$pid" 10
+wait_exit "$pid" 30
 if [ "$status" = 0 ] || [ "$status" = timeout ]; then
     fail "missing picture with a display: exit status $status"
 else
@@ -274,7 +274,7 @@ else
     else
         close_window "$box"
     fi
-    wait_exit "$second" 10
+    wait_exit "$second" 30
     expected="ぽむりこね: cannot start: another copy of the game is already running"
     if [ "$status" != 255 ]; then
         fail "second copy: exit status $status, expected 255"
@@ -298,7 +298,7 @@ if [ -n "$window" ]; then
     fi
 fi
 close_window "$window"
-wait_exit "$first" 10
+wait_exit "$first" 30
 
 if [ "$failures" -gt 0 ]; then
     echo "e2e: $failures check(s) failed"

@@ -11,6 +11,7 @@
 #include "kit/kit.h"
 #include "random/sfmt.h"
 #include "shell/assets.h"
+#include "shell/frame_trace.h"
 #include "shell/keys.h"
 
 int screenMode = SCREEN_MODE_WINDOW_X2;
@@ -145,6 +146,7 @@ int RunFramePass() {
     ClearDrawTarget();
     SampleInput();
     UpdateFrame();
+    TraceFrame();
     DrawFrame();
     if (screenMode == SCREEN_MODE_WINDOW_640) {
         SelectDrawTarget(DRAW_TARGET_BACK);
