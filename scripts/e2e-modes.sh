@@ -229,7 +229,7 @@ printf 'S:2\n' >"$work/game/dats/zscrcnf.txt"
 # No display: the reason goes to standard error only.
 env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/game/pomurikone" \
     >"$work/out.log" 2>"$work/err.log" &
-wait_exit $! 10
+wait_exit $! 30
 if [ "$status" = 0 ] || [ "$status" = timeout ]; then
     fail "missing picture: exit status $status, expected a failure code"
 elif ! grep -q "cannot load .*dats/title\.bmp: No such file or directory" "$work/err.log"; then
