@@ -1,7 +1,6 @@
 // Screenshots of the game's screens: each replay under shots/ is played on the real game
 // headless (the kit's seam, SDL's dummy drivers, the shipped data set) and the picture it ends
-// on is saved as a PNG of the same name; the ending, which only the boss's fall leads to, is
-// reached by starting the last stage's clear as the victory item does.
+// on is saved as a PNG of the same name. Every picture is reached by play, the ending too.
 //
 //   screenshots OUTPUT_FOLDER [DATA_FOLDER]
 #include <algorithm>
@@ -15,8 +14,6 @@
 #include "tests/replays/replay.h"
 
 namespace {
-
-constexpr int ENDING_FRAMES = 800;  // the credits' title lines stand mid-screen then
 
 bool Save(const std::filesystem::path& folder, const std::string& name) {
     std::string path = (folder / (name + ".png")).string();
@@ -43,24 +40,6 @@ bool ShootReplay(const std::filesystem::path& file, const std::filesystem::path&
     return failures.empty() && Save(folder, file.stem().string());
 }
 
-// The last stage begun, its clear started as the victory item starts it and X held past the
-// clear picture; then the ending runs until its credits are half-way up.
-bool ShootEnding(const std::filesystem::path& folder) {
-    Replay replay;
-    replay.seed = 1;
-    replay.stage = STAGE_COUNT;
-    BeginReplay(replay);
-    StepFrame(Key(KEY_A));
-    StartEventTimer(EVENT_STAGE_CLEAR);
-    StepFrames(101, Key(KEY_X));
-    if (gameState.scene != SCENE_ENDING) {
-        std::fprintf(stderr, "screenshots: the ending did not begin\n");
-        return false;
-    }
-    StepFrames(ENDING_FRAMES, NO_KEYS);
-    return Save(folder, "7_ending");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,7 +63,6 @@ int main(int argc, char** argv) {
     std::sort(shots.begin(), shots.end());
     bool ok = true;
     for (const auto& shot : shots) ok = ShootReplay(shot, folder) && ok;
-    ok = ShootEnding(folder) && ok;
     EndMediaSystem();
     return ok ? 0 : 1;
 }
