@@ -1,10 +1,13 @@
 // The screens and the HUD, pixel for pixel: each tests/references/NAME.replay is played on the
-// real game headless and the picture it ends on must equal tests/references/NAME.png. A
-// mismatch writes NAME-diff.png (differing pixels red over a dimmed copy of the picture) into
-// screen-diffs/ below the working folder and names it.
+// real game headless and the picture it ends on must equal tests/references/NAME.png; so must
+// each screenshot replay (tools/screenshots/shots/NAME.replay) the README's picture
+// docs/screens/NAME.png, so that a stale picture fails. A mismatch writes NAME-diff.png
+// (differing pixels red over a dimmed copy of the picture) into screen-diffs/ below the working
+// folder and names it.
 //
 // To remake the references on purpose, after a change of the pictures that is meant:
-//   SCREEN_REFERENCE_UPDATE=1 build/tests/game_tests --gtest_filter='ScreenReference*'
+//   SCREEN_REFERENCE_UPDATE=1 build/tests/game_tests --gtest_filter='Screens/ScreenReference*'
+// and the README's pictures with scripts/screenshots.sh.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -25,17 +28,35 @@ namespace fs = std::filesystem;
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
-fs::path ReferenceFolder() {
-    return fs::path(__FILE__).parent_path().parent_path() / "references";
-}
+const fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
-std::vector<std::string> ReferenceNames() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(ReferenceFolder())) {
-        if (entry.path().extension() == ".replay") names.push_back(entry.path().stem().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// A replay and the picture it must end on; the README's pictures are remade by their own
+// command, not by the update switch.
+struct Reference {
+    std::string name;
+    fs::path replay;
+    fs::path picture;
+    bool updatable;
+};
+
+std::vector<Reference> References() {
+    std::vector<Reference> all;
+    auto add = [&all](const fs::path& replays, const fs::path& pictures, const char* prefix,
+                      bool updatable) {
+        std::vector<Reference> found;
+        for (const auto& entry : fs::directory_iterator(replays)) {
+            if (entry.path().extension() != ".replay") continue;
+            std::string stem = entry.path().stem().string();
+            found.push_back({prefix + stem, entry.path(), pictures / (stem + ".png"), updatable});
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const Reference& a, const Reference& b) { return a.name < b.name; });
+        all.insert(all.end(), found.begin(), found.end());
+    };
+    add(sourceRoot / "tests" / "references", sourceRoot / "tests" / "references", "", true);
+    add(sourceRoot / "tools" / "screenshots" / "shots", sourceRoot / "docs" / "screens", "readme_",
+        false);
+    return all;
 }
 
 // The picture of a PNG file as 0xRRGGBB pixels; empty when it cannot be read or is not
@@ -83,23 +104,23 @@ std::vector<uint32_t> DiffPicture(const std::vector<uint32_t>& actual,
     return diff;
 }
 
-class ScreenReference : public SceneTest, public ::testing::WithParamInterface<std::string> {};
+class ScreenReference : public SceneTest, public ::testing::WithParamInterface<Reference> {};
 
 TEST_P(ScreenReference, PictureMatchesPixelForPixel) {
-    const std::string name = GetParam();
+    const Reference& ref = GetParam();
+    const std::string& name = ref.name;
     Replay replay;
     std::string error;
-    ASSERT_TRUE(ParseReplay((ReferenceFolder() / (name + ".replay")).string(), &replay, &error))
-        << error;
+    ASSERT_TRUE(ParseReplay(ref.replay.string(), &replay, &error)) << error;
     std::vector<std::string> failures;
     PlayReplay(replay, &failures);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 
     std::vector<uint32_t> actual(WIDTH * HEIGHT);
     ASSERT_TRUE(KitSeamReadBackBuffer(actual.data(), WIDTH, HEIGHT));
-    fs::path reference = ReferenceFolder() / (name + ".png");
+    const fs::path& reference = ref.picture;
     const char* update = std::getenv("SCREEN_REFERENCE_UPDATE");
-    if (update != nullptr && std::string(update) == "1") {
+    if (ref.updatable && update != nullptr && std::string(update) == "1") {
         ASSERT_TRUE(WritePicture(reference, actual)) << reference;
         std::printf("remade %s\n", reference.c_str());
         return;
@@ -107,7 +128,8 @@ TEST_P(ScreenReference, PictureMatchesPixelForPixel) {
     std::vector<uint32_t> expected = ReadPicture(reference);
     ASSERT_EQ(expected.size(), actual.size())
         << "no 320 x 240 reference picture " << reference
-        << " (remake with SCREEN_REFERENCE_UPDATE=1)";
+        << (ref.updatable ? " (remake with SCREEN_REFERENCE_UPDATE=1)"
+                          : " (remake with scripts/screenshots.sh)");
     int differing = 0, firstX = -1, firstY = -1;
     for (int i = 0; i < WIDTH * HEIGHT; ++i) {
         if (actual[i] == expected[i]) continue;
@@ -119,16 +141,18 @@ TEST_P(ScreenReference, PictureMatchesPixelForPixel) {
     if (differing == 0) return;
     fs::path diffPath = fs::current_path() / "screen-diffs" / (name + "-diff.png");
     WritePicture(diffPath, DiffPicture(actual, expected));
-    ADD_FAILURE() << differing << " pixels differ from " << reference << ", the first at ("
+    ADD_FAILURE() << differing << " pixels differ from " << reference
+                  << (ref.updatable ? "" : ", a stale README picture (scripts/screenshots.sh)")
+                  << ", the first at ("
                   << firstX << ", " << firstY << "): 0x" << std::hex
                   << actual[firstY * WIDTH + firstX] << " for 0x"
                   << expected[firstY * WIDTH + firstX] << std::dec << "; difference picture "
                   << diffPath;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenReference, ::testing::ValuesIn(ReferenceNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param;
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenReference, ::testing::ValuesIn(References()),
+                         [](const ::testing::TestParamInfo<Reference>& info) {
+                             return info.param.name;
                          });
 
 }  // namespace
