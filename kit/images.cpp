@@ -2,7 +2,8 @@
 // content) into a keyed and an opaque texture, cut parts, drawable images, and every image draw
 // (plain, mirrored, rotated, stretched, part). On the software renderer the kit turns and flips
 // pictures itself into a scratch texture kept for the kit's life: SDL would build and free
-// temporary surfaces on every such draw.
+// temporary surfaces on every such draw. There it also keeps one texture for each way a picture
+// is blitted, as SDL allocates whenever a texture's way changes.
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -23,6 +24,10 @@ constexpr int JPEG_KEY_TOLERANCE = 8;
 // itself; a bigger one goes through SDL.
 constexpr int SCRATCH_SIDE = 512;
 constexpr int MAX_TURNED_SIDE = 2048;  // the scaled picture's sides the kit samples itself
+// The ways a texture is blitted on the software renderer: no blending, blended, blended and
+// faded, added, added and faded. SDL re-makes a texture's blit set-up, allocating as it does,
+// whenever the way changes.
+constexpr int BLIT_WAYS = 5;
 
 // One handle. A loaded or drawable image owns its textures; a cut part points at its owner and
 // keeps only its own rectangle of the owner's pixels.
@@ -33,16 +38,20 @@ struct ImageSlot {
     bool drawable;        // can be selected as the draw target
     SDL_Rect source;
     SDL_Surface* pixels;  // a loaded picture's ARGB pixels, key colour transparent
+    // On the software renderer, the texture drawn each way ([1] keyed, [0] opaque): the first
+    // way drawn takes the image's own texture, another way gets a copy, made once.
+    SDL_Texture* byWay[2][BLIT_WAYS];
 };
 
 ImageSlot images[MAX_IMAGES];
 int imageCount = 0;  // handles are handed out in order and live until the kit ends
 
-// One scratch texture for additive draws and one for the others, so that SDL's blit set-up for
-// each stays valid from draw to draw.
+// One scratch texture for additive draws, one for blended and one for faded ones, so that
+// SDL's blit set-up for each stays valid from draw to draw.
 bool softwareRenderer = false;
 SDL_Texture* scratchAdd = nullptr;
 SDL_Texture* scratchBlend = nullptr;
+SDL_Texture* scratchFaded = nullptr;
 
 bool keySet = false;
 uint8_t keyRed = 0;
@@ -149,7 +158,9 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     SDL_BlendMode mode;
     uint8_t alpha;
     KitBlendFor(true, &mode, &alpha);  // blended even when opaque: the corners must stay out
-    SDL_Texture* scratch = mode == SDL_BLENDMODE_ADD ? scratchAdd : scratchBlend;
+    SDL_Texture* scratch = mode == SDL_BLENDMODE_ADD ? scratchAdd
+                           : alpha == 255            ? scratchBlend
+                                                     : scratchFaded;
     const SDL_Rect area{0, 0, w, h};
     void* out = nullptr;
     int pitch = 0;
@@ -242,13 +253,59 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     return true;
 }
 
+int BlitWay(SDL_BlendMode mode, uint8_t alpha) {
+    const int faded = alpha != 255 ? 1 : 0;
+    switch (mode) {
+        case SDL_BLENDMODE_BLEND: return 1 + faded;
+        case SDL_BLENDMODE_ADD: return 3 + faded;
+        default: return 0;
+    }
+}
+
+// A copy of a loaded picture's texture (keyed or opaque), or null when there are no pixels to
+// copy (drawable images).
+SDL_Texture* CopyTexture(const ImageSlot& owner, bool keyed) {
+    if (owner.pixels == nullptr) return nullptr;
+    if (keyed) return MakeTexture(owner.pixels);
+    SDL_Surface* opaque = SDL_DuplicateSurface(owner.pixels);
+    if (opaque == nullptr) return nullptr;
+    SetAlpha(opaque, false, 0);
+    SDL_Texture* texture = MakeTexture(opaque);
+    SDL_FreeSurface(opaque);
+    return texture;
+}
+
+// The owner's texture for drawing this way on the software renderer.
+SDL_Texture* TextureForWay(ImageSlot& owner, bool keyed, int way) {
+    SDL_Texture* own = keyed ? owner.keyed : owner.opaque;
+    SDL_Texture** ways = owner.byWay[keyed ? 1 : 0];
+    if (ways[way] != nullptr) return ways[way];
+    bool ownTaken = false;
+    for (int w = 0; w < BLIT_WAYS; ++w) ownTaken = ownTaken || ways[w] == own;
+    SDL_Texture* texture = ownTaken ? CopyTexture(owner, keyed) : own;
+    if (texture == nullptr) return own;  // drawn all the same, set up anew on each change
+    ways[way] = texture;
+    return texture;
+}
+
+// SDL's software renderer stretches a picture that reaches past the target's edge through a
+// temporary surface, made and freed on every such draw; the kit's own sampler needs none.
+bool StretchedOverEdge(const SDL_Rect& source, const SDL_Rect& dest) {
+    if (!softwareRenderer || (dest.w == source.w && dest.h == source.h)) return false;
+    int w = 0;
+    int h = 0;
+    SDL_Texture* target = KitTargetTexture(kitSystem.drawTarget);
+    if (SDL_QueryTexture(target, nullptr, nullptr, &w, &h) != 0) return false;
+    return dest.x < 0 || dest.y < 0 || dest.x + dest.w > w || dest.y + dest.h > h;
+}
+
 // Copies `source` (in the image's own coordinates) of the image to `dest` with the current
 // blend state, turned by `radians` and flipped left-right when `mirror`; the common end of
 // every image draw.
 int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double radians, bool mirror) {
     const ImageSlot* slot = FindImage(image);
     if (slot == nullptr) return -1;
-    const ImageSlot& owner = images[slot->owner];
+    ImageSlot& owner = images[slot->owner];
     SDL_Texture* texture = trans != 0 ? owner.keyed : owner.opaque;
     if (texture == KitTargetTexture(kitSystem.drawTarget)) return -1;  // not onto itself
     if (dest.w <= 0 || dest.h <= 0 || source.w <= 0 || source.h <= 0) return 0;
@@ -256,12 +313,14 @@ int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double rad
     source.y += slot->source.y;
     const bool turned = radians != 0.0 || mirror;
     int result = 0;
-    if (turned && DrawTurned(owner, trans != 0, source, dest, radians, mirror, &result)) {
+    if ((turned || StretchedOverEdge(source, dest)) &&
+        DrawTurned(owner, trans != 0, source, dest, radians, mirror, &result)) {
         return result;
     }
     SDL_BlendMode mode;
     uint8_t alpha;
     KitBlendFor(trans != 0, &mode, &alpha);
+    if (softwareRenderer) texture = TextureForWay(owner, trans != 0, BlitWay(mode, alpha));
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
     if (!turned) {
@@ -297,7 +356,10 @@ void KitImagesStart() {
     if (softwareRenderer) {
         scratchAdd = MakeScratch(SDL_BLENDMODE_ADD);
         scratchBlend = MakeScratch(SDL_BLENDMODE_BLEND);
-        if (scratchAdd == nullptr || scratchBlend == nullptr) softwareRenderer = false;
+        scratchFaded = MakeScratch(SDL_BLENDMODE_BLEND);
+        if (scratchAdd == nullptr || scratchBlend == nullptr || scratchFaded == nullptr) {
+            softwareRenderer = false;
+        }
     }
 }
 
@@ -307,12 +369,21 @@ void KitImagesEnd() {
         if (slot.owner != i) continue;
         if (slot.keyed != nullptr) SDL_DestroyTexture(slot.keyed);
         if (slot.opaque != nullptr && slot.opaque != slot.keyed) SDL_DestroyTexture(slot.opaque);
+        for (auto& ways : slot.byWay) {
+            for (SDL_Texture* copy : ways) {
+                if (copy != nullptr && copy != slot.keyed && copy != slot.opaque) {
+                    SDL_DestroyTexture(copy);
+                }
+            }
+        }
         if (slot.pixels != nullptr) SDL_FreeSurface(slot.pixels);
     }
     if (scratchAdd != nullptr) SDL_DestroyTexture(scratchAdd);
     if (scratchBlend != nullptr) SDL_DestroyTexture(scratchBlend);
+    if (scratchFaded != nullptr) SDL_DestroyTexture(scratchFaded);
     scratchAdd = nullptr;
     scratchBlend = nullptr;
+    scratchFaded = nullptr;
     softwareRenderer = false;
     for (int i = 0; i < imageCount; ++i) images[i] = ImageSlot{};
     imageCount = 0;

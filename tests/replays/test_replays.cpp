@@ -1,12 +1,24 @@
 // Every replay file beside this test is played on the real game headless: its expectations
-// must hold, and a second play from the same seed must end in the very same state and picture.
+// must hold, the state and picture it ends on must match the fingerprint stored beside it
+// (NAME.fingerprint, readable text), and a second play from the same seed must end in the very
+// same state and picture.
+//
+// A fingerprint changes only on purpose. After a change of behaviour that is meant, make the
+// fingerprints anew and review their diff before committing them:
+//
+//   REPLAY_FINGERPRINT_UPDATE=1 build/tests/game_tests --gtest_filter='Files/ReplayTest.*'
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "actors/actor.h"
 #include "tests/flow/scene_driver.h"
 #include "tests/replays/replay.h"
 #include "tests/support/headless_kit.h"
@@ -23,32 +35,110 @@ std::vector<std::string> ReplayFiles() {
     return files;
 }
 
-// What two plays of one replay must agree on: state that drives later frames, and the picture.
-std::string Fingerprint() {
-    std::string s;
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%d %d %d %d %.17g %.17g %.17g %.17g %d %d %.17g %.17g|",
-                  gameState.scene, gameState.sceneTimer, gameState.stageIndex, gameState.lives,
-                  playerActor.x, playerActor.y, playerActor.vx, playerActor.vy, playerActor.state,
-                  playerActor.frame, swordActor.x, swordActor.y);
-    s += buffer;
-    for (const EventTimer& t : eventTimers)
-        s += std::to_string(t.active) + ":" + std::to_string(t.count) + " ";
-    for (const auto& row : cellGrid) {
-        for (int cell : row) s += static_cast<char>('A' + cell);
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// What a play ends on, one field a line ("name value"): the state that drives later frames,
+// every stage object in the pool, the chestnut counts and a hash of the picture. Doubles are
+// written with 17 digits, so any change at all shows.
+std::vector<std::string> Fingerprint() {
+    std::vector<std::string> lines;
+    lines.push_back(Format("scene %s timer %d", SceneName(gameState.scene), gameState.sceneTimer));
+    lines.push_back(Format("stage %d lives %d", gameState.stageIndex + 1, gameState.lives));
+    const Actor& p = playerActor;
+    lines.push_back(Format("player at %.17g %.17g speed %.17g %.17g", p.x, p.y, p.vx, p.vy));
+    lines.push_back(Format("player %s frame %d hp %d", PlayerStateName(p.state), p.frame, p.hp));
+    lines.push_back(Format("sword at %.17g %.17g", swordActor.x, swordActor.y));
+    std::string timers = "timers";
+    for (const EventTimer& t : eventTimers) timers += Format(" %d:%d", t.active, t.count);
+    lines.push_back(timers);
+    for (int row = 0; row < MAP_ROWS; ++row) {
+        std::string cells = Format("cells %02d ", row);
+        for (int cell : cellGrid[row]) cells += static_cast<char>('A' + cell);
+        lines.push_back(cells);
     }
-    s += "|" + std::to_string(puffPool.liveCount) + " " + std::to_string(debrisPool.liveCount) +
-         " " + std::to_string(glowPool.liveCount) + " " + std::to_string(SfmtNextUint32());
+    lines.push_back(
+        Format("chestnuts %d of %d", stageState.chestnutsTaken, stageState.chestnutTotal));
+    lines.push_back(Format("boss alive %d hp %d at %.17g %.17g", bossActor.alive, bossActor.hp,
+                           bossActor.x, bossActor.y));
+    lines.push_back(Format("objects %d", objectPool.liveCount));
+    int k = 0;
+    for (const Actor* o = objectPool.Head(); o != nullptr; o = o->next, ++k) {
+        const char* type = o->type == TYPE_HOSTILE ? "hostile"
+                           : o->type == TYPE_ITEM  ? "item"
+                                                   : "?";
+        // A record removed this frame stays linked until the next frame's sweep.
+        lines.push_back(Format("object %d %s %d at %.17g %.17g%s", k, type, o->kind, o->x, o->y,
+                               o->alive != 0 ? "" : " removed"));
+    }
+    lines.push_back(Format("puffs %d debris %d glows %d", puffPool.liveCount, debrisPool.liveCount,
+                           glowPool.liveCount));
+    lines.push_back(Format("random next %u", SfmtNextUint32()));
+    std::vector<uint32_t> picture(320 * 240);
+    EXPECT_TRUE(KitSeamReadBackBuffer(picture.data(), 320, 240));
     uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) hash = (hash ^ KitSeamReadPixel(x, y)) * 1099511628211ull;
+    for (uint32_t pixel : picture) hash = (hash ^ pixel) * 1099511628211ull;
+    lines.push_back(Format("picture %016llx", static_cast<unsigned long long>(hash)));
+    return lines;
+}
+
+std::string FingerprintPath(const std::string& replayPath) {
+    return std::filesystem::path(replayPath).replace_extension(".fingerprint").string();
+}
+
+bool UpdatingFingerprints() {
+    const char* update = std::getenv("REPLAY_FINGERPRINT_UPDATE");
+    return update != nullptr && std::string(update) == "1";
+}
+
+void WriteFingerprint(const std::string& path, const std::string& replayName,
+                      const std::vector<std::string>& lines) {
+    std::ofstream out(path);
+    out << "# What " << replayName << " ends on, made by the replay test; to make it anew run\n"
+        << "# the replay tests with REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp).\n";
+    for (const std::string& line : lines) out << line << "\n";
+}
+
+// The stored lines, without comments; false when there is no such file.
+bool ReadFingerprint(const std::string& path, std::vector<std::string>* lines) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') lines->push_back(line);
     }
-    return s + "|" + std::to_string(hash);
+    return true;
+}
+
+// Each line that differs, as "stored: ... / now: ...", in order; empty when they agree.
+std::string FingerprintDifferences(const std::vector<std::string>& stored,
+                                   const std::vector<std::string>& now) {
+    std::string text;
+    int shown = 0;
+    for (size_t i = 0; i < std::max(stored.size(), now.size()); ++i) {
+        const std::string a = i < stored.size() ? stored[i] : "(nothing)";
+        const std::string b = i < now.size() ? now[i] : "(nothing)";
+        if (a == b) continue;
+        if (++shown > 20) {
+            text += "  ... and more\n";
+            break;
+        }
+        text += "  stored: " + a + "\n     now: " + b + "\n";
+    }
+    return text;
 }
 
 class ReplayTest : public SceneTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(ReplayTest, MeetsItsExpectationsAndPlaysTheSameTwice) {
+TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice) {
     Replay replay;
     std::string error;
     ASSERT_TRUE(ParseReplay(GetParam(), &replay, &error)) << error;
@@ -56,11 +146,33 @@ TEST_P(ReplayTest, MeetsItsExpectationsAndPlaysTheSameTwice) {
     int frames = PlayReplay(replay, &failures);
     EXPECT_GT(frames, 0);
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::string first = Fingerprint();
+    const std::vector<std::string> first = Fingerprint();
+
+    const std::string path = FingerprintPath(GetParam());
+    const std::string name = std::filesystem::path(GetParam()).filename().string();
+    if (UpdatingFingerprints()) {
+        WriteFingerprint(path, name, first);
+    } else {
+        std::vector<std::string> stored;
+        if (!ReadFingerprint(path, &stored)) {
+            ADD_FAILURE() << "no stored fingerprint " << path
+                          << "; make it with REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp)";
+        } else {
+            std::string differences = FingerprintDifferences(stored, first);
+            EXPECT_TRUE(differences.empty())
+                << name << " no longer ends as its fingerprint says (" << path << "):\n"
+                << differences
+                << "If the change is meant, make the fingerprint anew with "
+                   "REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp).";
+        }
+    }
 
     std::vector<std::string> again;
     PlayReplay(replay, &again);
-    EXPECT_EQ(Fingerprint(), first);
+    std::string differences = FingerprintDifferences(first, Fingerprint());
+    EXPECT_TRUE(differences.empty()) << "the second play ended otherwise (\"stored\" is the "
+                                        "first play):\n"
+                                     << differences;
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<std::string>& info) {

@@ -1,0 +1,237 @@
+// The stage objects' cost on the real kit headless (software renderer, shipped data set):
+// the worst frame the pools allow, with every object drawn at its largest image, and the
+// busiest frame of each stage's clearing replay, whichever of those replays exist.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actors/actor.h"
+#include "actors/effects.h"
+#include "actors/kinds.h"
+#include "actors/spawn.h"
+#include "tests/flow/game_driver.h"
+#include "tests/replays/replay.h"
+
+namespace {
+
+bool StartOnce() {
+    static bool ok = StartGameHeadless(GAME_DATA_DIR, 1);
+    return ok;
+}
+
+void PlayFrame() {
+    ClearDrawTarget();
+    SampleInput();
+    UpdateScene();
+    DrawScene();
+    // Waits for the renderer, so the frame's drawing is really done inside the measured time.
+    benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+}
+
+// Stage 1 in play, with nothing held.
+void BeginPlay() {
+    ResetGameForTest(1);
+    gameState.stageIndex = 0;
+    StartStage();
+    gameState.scene = SCENE_INTRO;
+    gameState.sceneTimer = 151;  // the intro's own timeout begins play on the next update
+    PlayFrame();
+}
+
+// Every pool full: a third of the objects big cannons (128x128), a third bullets (32x32), a
+// third needles turned by their angle, all over the screen; glows at a strike's size; puffs
+// and debris. The player cannot be hurt, so the contact pass walks every object each frame.
+void FillPools() {
+    ResetActorPools();
+    for (int i = 0; i < ACTOR_POOL_CAPACITY; ++i) {
+        double x = 8.0 + (i * 37) % 304;
+        double y = 8.0 + (i * 53) % 224;
+        double angle = i * 0.0123;
+        Actor* o = nullptr;
+        switch (i % 3) {
+            case 0: o = SpawnObject(x, y, TYPE_HOSTILE, HOSTILE_BIG_CANNON); break;
+            case 1:
+                o = SpawnObject(x, y, TYPE_HOSTILE, HOSTILE_BULLET);
+                o->vx = std::cos(angle) * 0.5;
+                o->vy = std::sin(angle) * 0.5;
+                break;
+            default:
+                o = SpawnObject(x, y, TYPE_HOSTILE, HOSTILE_NEEDLE);
+                o->angle = i * 0.1;
+                o->vx = std::cos(o->angle) * 0.5;
+                o->vy = std::sin(o->angle) * 0.5;
+                break;
+        }
+        benchmark::DoNotOptimize(o);
+        SpawnGlow(x, y, 0.0, angle, 64.0);
+        SpawnPuff(x, y, angle, 3.0);
+        SpawnDebris(x, y, angle, 4.0, i);
+    }
+    playerActor.hurtTimer = 1000;
+    playerActor.hp = playerActor.maxHp;
+}
+
+bool PoolsFull() {
+    return objectPool.liveCount == ACTOR_POOL_CAPACITY &&
+           glowPool.liveCount == ACTOR_POOL_CAPACITY && puffPool.liveCount == ACTOR_POOL_CAPACITY &&
+           debrisPool.liveCount == ACTOR_POOL_CAPACITY;
+}
+
+// The whole play frame (event timers, player, walkers, contacts, world and text drawing) with
+// every pool full before each measured frame.
+void BM_WorstObjectFrame(benchmark::State& state) {
+    if (!StartOnce()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    BeginPlay();
+    FillPools();
+    int notFull = 0;
+    for (auto _ : state) {
+        // Glows thin out from their first update on, so the pools are filled afresh each frame.
+        state.PauseTiming();
+        FillPools();
+        if (!PoolsFull()) ++notFull;
+        state.ResumeTiming();
+        PlayFrame();
+    }
+    if (gameState.scene != SCENE_PLAY) state.SkipWithError("the stage did not stay in play");
+    if (notFull != 0) state.SkipWithError("a pool was not full before a frame");
+    state.counters["objects"] = objectPool.liveCount;
+}
+BENCHMARK(BM_WorstObjectFrame)->Unit(benchmark::kMillisecond);
+
+// The six walkers alone, as the play frame calls them: where the worst frame's time goes.
+void BM_WorstObjectWalkers(benchmark::State& state) {
+    if (!StartOnce()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    BeginPlay();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillPools();
+        state.ResumeTiming();
+        ClearDrawTarget();
+        UpdatePuffsAndDebris();
+        UpdateBossAndObjects();
+        UpdateGlows();
+        DrawBossAndObjects();
+        DrawGlows();
+        DrawPuffsAndDebris();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+}
+BENCHMARK(BM_WorstObjectWalkers)->Unit(benchmark::kMillisecond);
+
+// The draw walkers one by one over full pools (as left by one update, as in the frame).
+void BM_WorstDrawWalker(benchmark::State& state) {
+    if (!StartOnce()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    BeginPlay();
+    FillPools();
+    UpdatePuffsAndDebris();
+    UpdateBossAndObjects();
+    UpdateGlows();
+    static void (*const walkers[])() = {DrawBossAndObjects, DrawGlows, DrawPuffsAndDebris};
+    static const char* const names[] = {"objects", "glows", "puffs and debris"};
+    const int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ClearDrawTarget();
+        walkers[which]();
+        benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+    }
+    state.SetLabel(names[which]);
+}
+BENCHMARK(BM_WorstDrawWalker)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Plays a stage's clearing replay; every iteration is one play from its beginning. Each frame
+// (keys, clear, update, draw, the renderer finished) is timed on its own; the busiest frame is
+// the one whose quickest play was the slowest, so one stall of the machine does not decide it.
+void BM_StageReplayBusiestFrame(benchmark::State& state, const std::string& path) {
+    if (!StartOnce()) {
+        state.SkipWithError("kit or data set not available (build the game_data target)");
+        return;
+    }
+    Replay replay;
+    std::string error;
+    if (!ParseReplay(path, &replay, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> quickest;  // per frame, the least over the plays, in ms
+    double slowestSingle = 0.0;
+    for (auto _ : state) {
+        BeginReplay(replay);
+        size_t frame = 0;
+        double total = 0.0;
+        for (const ReplayStep& step : replay.steps) {
+            if (step.expectation) continue;
+            for (int i = 0; i < step.frames; ++i, ++frame) {
+                Clock::time_point start = Clock::now();
+                StepFrame(step.keys);
+                benchmark::DoNotOptimize(KitSeamReadPixel(160, 120));
+                double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                total += ms;
+                slowestSingle = std::max(slowestSingle, ms);
+                if (frame >= quickest.size()) quickest.push_back(ms);
+                quickest[frame] = std::min(quickest[frame], ms);
+            }
+        }
+        state.SetIterationTime(total / 1000.0);
+    }
+    if (quickest.empty()) {
+        state.SkipWithError("the replay has no frames");
+        return;
+    }
+    auto busiest = std::max_element(quickest.begin(), quickest.end());
+    double sum = 0.0;
+    for (double ms : quickest) sum += ms;
+    state.counters["frames"] = static_cast<double>(quickest.size());
+    state.counters["busiest_ms"] = *busiest;
+    state.counters["busiest_frame"] = static_cast<double>(busiest - quickest.begin() + 1);
+    state.counters["mean_ms"] = sum / quickest.size();
+    state.counters["max_single_ms"] = slowestSingle;
+    state.SetLabel(std::filesystem::path(path).filename().string());
+}
+
+// Every stage*_clear.replay beside the replay test, found when the benchmark starts.
+void RegisterStageReplays() {
+    std::vector<std::string> files;
+    std::error_code fault;
+    for (const auto& entry : std::filesystem::directory_iterator(REPLAY_DIR, fault)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("stage", 0) == 0 && name.size() > 13 &&
+            name.compare(name.size() - 13, 13, "_clear.replay") == 0) {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::string stem = std::filesystem::path(file).stem().string();
+        benchmark::RegisterBenchmark(("BM_StageReplayBusiestFrame/" + stem).c_str(),
+                                     BM_StageReplayBusiestFrame, file)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterStageReplays();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
