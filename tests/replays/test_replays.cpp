@@ -1,7 +1,7 @@
 // Every replay file beside this test is played on the real game headless: its expectations
-// must hold, the state and picture it ends on must match the fingerprint stored beside it
-// (NAME.fingerprint, readable text), and a second play from the same seed must end in the very
-// same state and picture.
+// must hold, the state and picture it ends on (and those at each of its checkpoints) must match
+// the fingerprint stored beside it (NAME.fingerprint, readable text), and a second play from
+// the same seed must end in the very same state and picture.
 //
 // A fingerprint changes only on purpose. After a change of behaviour that is meant, make the
 // fingerprints anew and review their diff before committing them:
@@ -48,7 +48,9 @@ std::string Format(const char* format, ...) {
 // What a play ends on, one field a line ("name value"): the state that drives later frames,
 // every stage object in the pool, the chestnut counts and a hash of the picture. Doubles are
 // written with 17 digits, so any change at all shows.
-std::vector<std::string> Fingerprint() {
+// At a checkpoint the next random number is not drawn, so that taking the fingerprint leaves
+// the rest of the play as it would be without it.
+std::vector<std::string> Fingerprint(bool drawRandom = true) {
     std::vector<std::string> lines;
     lines.push_back(Format("scene %s timer %d", SceneName(gameState.scene), gameState.sceneTimer));
     lines.push_back(Format("stage %d lives %d", gameState.stageIndex + 1, gameState.lives));
@@ -80,7 +82,7 @@ std::vector<std::string> Fingerprint() {
     }
     lines.push_back(Format("puffs %d debris %d glows %d", puffPool.liveCount, debrisPool.liveCount,
                            glowPool.liveCount));
-    lines.push_back(Format("random next %u", SfmtNextUint32()));
+    if (drawRandom) lines.push_back(Format("random next %u", SfmtNextUint32()));
     std::vector<uint32_t> picture(320 * 240);
     EXPECT_TRUE(KitSeamReadBackBuffer(picture.data(), 320, 240));
     uint64_t hash = 1469598103934665603ull;
@@ -143,10 +145,18 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
     std::string error;
     ASSERT_TRUE(ParseReplay(GetParam(), &replay, &error)) << error;
     std::vector<std::string> failures;
-    int frames = PlayReplay(replay, &failures);
+    // The fingerprints of the checkpoints passed, each under a line naming it, then the end's.
+    std::vector<std::string> checkpoints;
+    auto atCheckpoint = [&checkpoints](const std::string& name, int frame) {
+        checkpoints.push_back(Format("checkpoint %s after frame %d", name.c_str(), frame));
+        for (const std::string& line : Fingerprint(false)) checkpoints.push_back(line);
+    };
+    int frames = PlayReplay(replay, &failures, atCheckpoint);
     EXPECT_GT(frames, 0);
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    const std::vector<std::string> first = Fingerprint();
+    std::vector<std::string> first = checkpoints;
+    if (!checkpoints.empty()) first.push_back("end");
+    for (const std::string& line : Fingerprint()) first.push_back(line);
 
     const std::string path = FingerprintPath(GetParam());
     const std::string name = std::filesystem::path(GetParam()).filename().string();
@@ -168,8 +178,12 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
     }
 
     std::vector<std::string> again;
-    PlayReplay(replay, &again);
-    std::string differences = FingerprintDifferences(first, Fingerprint());
+    checkpoints.clear();
+    PlayReplay(replay, &again, atCheckpoint);
+    std::vector<std::string> second = checkpoints;
+    if (!checkpoints.empty()) second.push_back("end");
+    for (const std::string& line : Fingerprint()) second.push_back(line);
+    std::string differences = FingerprintDifferences(first, second);
     EXPECT_TRUE(differences.empty()) << "the second play ended otherwise (\"stored\" is the "
                                         "first play):\n"
                                      << differences;
@@ -213,6 +227,71 @@ TEST(ReplayFormat, ReadsCountsKeysAndExpectationsAndReportsFaultsByLine) {
         EXPECT_FALSE(ParseReplay((folder.path() / "b.replay").string(), &bad, &error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayFormat, IncludesStepsOfAnotherFileAndNamesCheckpoints) {
+    ScratchFolder folder;
+    // The included file's own seed and stage are passed over; its steps keep their lines.
+    folder.Write("part.part", "seed 9\nstage 4\n2 Left\nexpect scene play\n");
+    folder.Write("whole.replay", "seed 5\nX\ncheckpoint first\ninclude part.part\nZ\n");
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(ParseReplay((folder.path() / "whole.replay").string(), &replay, &error)) << error;
+    EXPECT_EQ(replay.seed, 5u);
+    EXPECT_EQ(replay.stage, 0);
+    ASSERT_EQ(replay.steps.size(), 5u);
+    EXPECT_EQ(replay.steps[0].keys, Key(KEY_X));
+    EXPECT_EQ(replay.steps[1].checkpoint, "first");
+    EXPECT_EQ(replay.steps[1].frames, 0);
+    EXPECT_EQ(replay.steps[2].frames, 2);
+    EXPECT_EQ(replay.steps[2].keys, Key(KEY_LEFT));
+    EXPECT_EQ(replay.steps[2].file, "part.part");
+    EXPECT_EQ(replay.steps[2].line, 3);
+    EXPECT_TRUE(replay.steps[3].expectation);
+    EXPECT_EQ(replay.steps[3].file, "part.part");
+    EXPECT_EQ(replay.steps[4].keys, Key(KEY_Z));
+    EXPECT_EQ(replay.steps[4].file, "");
+
+    // A seed after an include's frames is a seed after the first frame.
+    folder.Write("late.replay", "include part.part\nseed 3\n");
+    Replay late;
+    EXPECT_FALSE(ParseReplay((folder.path() / "late.replay").string(), &late, &error));
+    EXPECT_NE(error.find("late.replay:2: seed after the first frame"), std::string::npos) << error;
+
+    const char* faulty[][2] = {
+        {"include\n", ":1: a file must follow include"},
+        {"include none.part\n", "cannot open"},
+        {"checkpoint\n", ":1: a name must follow checkpoint"},
+        {"include loop.replay\n", "includes nested too deep"},
+    };
+    for (auto [text, message] : faulty) {
+        folder.Write("loop.replay", text);
+        Replay bad;
+        EXPECT_FALSE(ParseReplay((folder.path() / "loop.replay").string(), &bad, &error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+class ReplayCheckpoints : public SceneTest {};
+
+TEST_F(ReplayCheckpoints, AreReachedInOrderWithTheFramesPlayed) {
+    ScratchFolder folder;
+    folder.Write("c.replay", "seed 1\ncheckpoint a\nX\n.\ncheckpoint b\n3 .\ncheckpoint c\n");
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(ParseReplay((folder.path() / "c.replay").string(), &replay, &error)) << error;
+    std::vector<std::string> reached;
+    std::vector<std::string> failures;
+    int frames = PlayReplay(replay, &failures, [&reached](const std::string& name, int frame) {
+        reached.push_back(name + "@" + std::to_string(frame));
+    });
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(reached, (std::vector<std::string>{"a@0", "b@2", "c@5"}));
+    EXPECT_EQ(gameState.scene, SCENE_TITLE);
 }
 
 }  // namespace
