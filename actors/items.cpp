@@ -79,12 +79,7 @@ void TakeChestnutItem(Actor* item) {
 void TakeVictoryItem(Actor* item) {
     SpawnGlow(item->x, item->y, 0.0, 0.0, PICKUP_GLOW_SIZE);
     item->alive = 0;
-    playerActor.cleared = 1;
-    playerActor.stateTimer = 0;
-    StartEventTimer(EVENT_STAGE_CLEAR);
-    PushMessage(COLOUR_YELLOW, "***************");
-    PushMessage(COLOUR_YELLOW, "*** YOU WIN ***");
-    PushMessage(COLOUR_YELLOW, "***************");
+    ClearStage("***************", "*** YOU WIN ***");
 }
 
 }  // namespace

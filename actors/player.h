@@ -28,6 +28,8 @@ bool IsPlayerCleared();
 int HurtPlayer(int n);  // 1 when the player must die (the caller then calls KillPlayer)
 void KillPlayer();
 void TakeChestnut();
+// The stage is cleared: the clear pose, the clear event, and the three banner lines in yellow.
+void ClearStage(const char* edge, const char* middle);
 
 // The per-frame update of the player's character and of the sword hovering above it.
 constexpr int HIT_FRAMES = 50;  // frames frozen in PLAYER_HIT before the death burst

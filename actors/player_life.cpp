@@ -100,3 +100,12 @@ void TakeChestnut() {
     PushMessage(COLOUR_LIGHT_RED, "妖刀『ランレンジャ』が目を覚ました！");
     PushMessage(COLOUR_LIGHT_RED, "タマシイを欲している！");
 }
+
+void ClearStage(const char* edge, const char* middle) {
+    playerActor.cleared = 1;
+    playerActor.stateTimer = 0;
+    StartEventTimer(EVENT_STAGE_CLEAR);
+    PushMessage(COLOUR_YELLOW, edge);
+    PushMessage(COLOUR_YELLOW, middle);
+    PushMessage(COLOUR_YELLOW, edge);
+}

@@ -137,12 +137,7 @@ void TestStageClear() {
         stageState.chestnutsTaken < stageState.chestnutTotal) {
         return;
     }
-    playerActor.cleared = 1;
-    playerActor.stateTimer = 0;
-    StartEventTimer(EVENT_STAGE_CLEAR);
-    PushMessage(COLOUR_YELLOW, "**************");
-    PushMessage(COLOUR_YELLOW, "*** クリア ***");
-    PushMessage(COLOUR_YELLOW, "**************");
+    ClearStage("**************", "*** クリア ***");
 }
 
 bool WorldFrozen() {

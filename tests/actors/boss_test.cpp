@@ -50,11 +50,8 @@ class BossTest : public kit_test::KitTest {
    protected:
     void SetUp() override {
         kit_test::KitTest::SetUp();
-        kit_test::WriteWav(PathOf("effect.wav"), 22050, 2205);
-        for (int& handle : soundEffects) {
-            handle = ReadSoundFile("effect.wav", 3, -1);
-            ASSERT_NE(handle, -1);
-        }
+        ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), soundEffects,
+                                                         SOUND_EFFECT_SLOTS));
         StartTestStage(BOSS_STAGE);
         ASSERT_EQ(bossActor.alive, 1);
     }

@@ -19,15 +19,10 @@ class PlayerSoundTest : public kit_test::KitTest {
    protected:
     void SetUp() override {
         kit_test::KitTest::SetUp();
-        kit_test::WriteWav(PathOf("effect.wav"), 22050, 2205);
-        for (int& handle : soundEffects) {
-            handle = ReadSoundFile("effect.wav", 3, -1);
-            ASSERT_NE(handle, -1);
-        }
-        for (int& handle : musicHandles) {
-            handle = ReadSoundFile("effect.wav", 3, -1);
-            ASSERT_NE(handle, -1);
-        }
+        ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), soundEffects,
+                                                         SOUND_EFFECT_SLOTS));
+        ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), musicHandles,
+                                                         MUSIC_TRACK_COUNT));
         StartTestStage(0);
         SettleOnFloor();
     }

@@ -37,6 +37,17 @@ inline void WriteWav(const std::string& path, int sampleRate, int samples) {
     WriteFileBytes(path, WaveBytes(samples, sampleRate));
 }
 
+// Gives each of the handles a sound of its own, a short tone written at path, so that a test can
+// count each one's starts through the seam; false when the kit refuses one.
+inline bool LoadToneIntoEachHandle(const std::string& path, int* handles, int slots) {
+    WriteWav(path, 22050, 2205);
+    for (int i = 0; i < slots; ++i) {
+        handles[i] = ReadSoundFile(path.c_str(), 3, -1);
+        if (handles[i] == -1) return false;
+    }
+    return true;
+}
+
 // The real kit, started headless in a window of 320x240 with a fresh game directory.
 class KitTest : public ::testing::Test {
    protected:
