@@ -86,10 +86,10 @@ export DISPLAY=":$(head -n1 "$work/display")"
 run_env=(env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy)
 
 # Prints the first client window of the window manager other than window $1 (a message box),
-# waiting up to five seconds for one; prints nothing when none shows.
+# waiting up to twenty seconds for one; prints nothing when none shows.
 find_box() {
     local box=""
-    for _ in $(seq 50); do
+    for _ in $(seq 200); do
         box=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' |
             while read -r w; do [ "$((w))" != "$1" ] && echo "$((w))"; done | head -n1)
         [ -n "$box" ] && break
@@ -135,6 +135,21 @@ event = protocol.event.ClientMessage(window=w, client_type=protocols,
 w.send_event(event, event_mask=X.NoEventMask)
 d.flush()
 EOF
+}
+
+# Asks the game $1 to close through every window it shows now (the renderer may have made its
+# window anew since it was first found), and asks again every few seconds until it has ended.
+close_game() {
+    local pid=$1 w
+    for _ in 1 2 3 4 5 6; do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            close_window "$w" 2>/dev/null
+        done
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || return
+            sleep 0.1
+        done
+    done
 }
 
 # Pixels of the screen holding exactly the splash's off-white.
@@ -190,10 +205,14 @@ check_run() {
         sleep 0.3
         xdotool keyup Escape 2>/dev/null
     else
-        close_window "$wid"
+        close_game "$pid"
     fi
     wait_exit "$pid" 30
-    [ "$status" = 0 ] || { fail "$name: exit status $status, expected 0"; cat "$work/out.log"; }
+    if [ "$status" != 0 ]; then
+        fail "$name: exit status $status, expected 0"
+        cat "$work/out.log"
+        xwininfo -root -tree | grep '"' | head -20
+    fi
     [ "$failures" = "$failures_before" ] && echo "ok: $name ($size, $white off-white pixels)"
 }
 
