@@ -1,6 +1,7 @@
 // The stage objects' cost on the real kit headless (software renderer, shipped data set):
 // the worst frame the pools allow, with every object drawn at its largest image, and the
-// busiest frame of each stage's clearing replay, whichever of those replays exist.
+// busiest frame of each stage's clearing replay and of the boss fight, whichever of those
+// replays exist.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -203,16 +204,16 @@ void BM_StageReplayBusiestFrame(benchmark::State& state, const std::string& path
     state.SetLabel(std::filesystem::path(path).filename().string());
 }
 
-// Every stage*_clear.replay beside the replay test, found when the benchmark starts.
+// Every stage*_clear.replay beside the replay test, and the boss fight's, found when the
+// benchmark starts.
 void RegisterStageReplays() {
     std::vector<std::string> files;
     std::error_code fault;
     for (const auto& entry : std::filesystem::directory_iterator(REPLAY_DIR, fault)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("stage", 0) == 0 && name.size() > 13 &&
-            name.compare(name.size() - 13, 13, "_clear.replay") == 0) {
-            files.push_back(entry.path().string());
-        }
+        bool clearing = name.rfind("stage", 0) == 0 && name.size() > 13 &&
+                        name.compare(name.size() - 13, 13, "_clear.replay") == 0;
+        if (clearing || name == "stage9_boss.replay") files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
