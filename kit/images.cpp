@@ -2,13 +2,18 @@
 // content) into a keyed and an opaque texture, cut parts, drawable images, and every image draw
 // (plain, mirrored, rotated, stretched, part). On the software renderer the kit turns and flips
 // pictures itself into a scratch texture kept for the kit's life: SDL would build and free
-// temporary surfaces on every such draw. There it also keeps one texture for each way a picture
-// is blitted, as SDL allocates whenever a texture's way changes.
+// temporary surfaces on every such draw. Additive ones it adds straight into the target. There
+// it also keeps one texture for each way a picture is blitted, as SDL allocates whenever a
+// texture's way changes.
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
@@ -38,6 +43,7 @@ struct ImageSlot {
     bool drawable;        // can be selected as the draw target
     SDL_Rect source;
     SDL_Surface* pixels;  // a loaded picture's ARGB pixels, key colour transparent
+    bool partialAlpha;    // some of `pixels` are neither transparent nor opaque
     // On the software renderer, the texture drawn each way ([1] keyed, [0] opaque): the first
     // way drawn takes the image's own texture, another way gets a copy, made once.
     SDL_Texture* byWay[2][BLIT_WAYS];
@@ -52,6 +58,7 @@ bool softwareRenderer = false;
 SDL_Texture* scratchAdd = nullptr;
 SDL_Texture* scratchBlend = nullptr;
 SDL_Texture* scratchFaded = nullptr;
+bool directAdd = true;
 
 bool keySet = false;
 uint8_t keyRed = 0;
@@ -93,6 +100,18 @@ void SetAlpha(SDL_Surface* surface, bool keyed, int tolerance) {
     SDL_UnlockSurface(surface);
 }
 
+bool HasPartialAlpha(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a != 0 && a != 0xFF) return true;
+        }
+    }
+    return false;
+}
+
 SDL_Texture* MakeTexture(SDL_Surface* surface) {
     SDL_Texture* texture = SDL_CreateTextureFromSurface(kitSystem.renderer, surface);
     if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -109,55 +128,309 @@ uint32_t Weighed(uint32_t pixel, uint8_t p) {
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-// Narrows [*from, *to) to the steps x where start + step x x may lie in [0, limit), with a
-// step to spare on each side (the walk itself checks every pixel).
-void Narrow(int64_t start, int64_t step, uint64_t limit, int* from, int* to) {
+// Narrows [*from, *to) to the steps x where start + step x x may lie in [0, limit), with two
+// steps to spare on each side (the walk itself checks every pixel). `inverse` is 1 / step and
+// `limitAsDouble` the limit: their rounding, and cutting the bounds towards zero, stay well
+// inside the spare steps.
+inline void Narrow(int64_t start, int64_t step, double inverse, uint64_t limit,
+                   double limitAsDouble, int* from, int* to) {
     if (step == 0) {
         if (static_cast<uint64_t>(start) >= limit) *to = *from;
         return;
     }
-    const double a = -static_cast<double>(start) / static_cast<double>(step);
-    const double b =
-        (static_cast<double>(limit) - static_cast<double>(start)) / static_cast<double>(step);
-    const double low = std::floor(std::min(a, b)) - 1.0;
-    const double high = std::ceil(std::max(a, b)) + 1.0;
+    const double a = -static_cast<double>(start) * inverse;
+    const double b = (limitAsDouble - static_cast<double>(start)) * inverse;
+    const double low = std::min(a, b) - 2.0;
+    const double high = std::max(a, b) + 2.0;
+    // Compared as doubles first: a nearly level walk's bounds lie far beyond an int.
     if (low > *from) *from = low >= *to ? *to : static_cast<int>(low);
     if (high < *to) *to = high <= *from ? *from : static_cast<int>(high);
 }
 
-// Draws `source` (in the owner's pixels) scaled to `dest`, turned by `radians` clockwise about
-// the centre of `dest` and flipped left-right first when `mirror`, by sampling the picture into
-// the scratch texture (nearest pixel) and copying that with the current blend state. Pixels
-// outside the turned picture stay transparent. False when this draw is left to SDL.
-bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, const SDL_Rect& dest,
-                double radians, bool mirror, int* result) {
-    if (!softwareRenderer || owner.pixels == nullptr) return false;
-    int targetW = 0;
-    int targetH = 0;
-    SDL_Texture* target = KitTargetTexture(kitSystem.drawTarget);
-    if (SDL_QueryTexture(target, nullptr, nullptr, &targetW, &targetH) != 0) return false;
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    const double centreX = dest.x + dest.w / 2.0;
-    const double centreY = dest.y + dest.h / 2.0;
-    const double halfW = (std::abs(dest.w * c) + std::abs(dest.h * s)) / 2.0;
-    const double halfH = (std::abs(dest.w * s) + std::abs(dest.h * c)) / 2.0;
-    const int left = std::max(0, static_cast<int>(std::floor(centreX - halfW)));
-    const int top = std::max(0, static_cast<int>(std::floor(centreY - halfH)));
-    const int right = std::min(targetW, static_cast<int>(std::ceil(centreX + halfW)));
-    const int bottom = std::min(targetH, static_cast<int>(std::ceil(centreY + halfH)));
-    if (right <= left || bottom <= top) {
+// Each channel of `add` (whose alpha bits are clear) added to `pixel`'s, stopping at 255, four
+// lanes at once: the low seven bits of each add apart, the top bit and the carry out by hand.
+// The alpha of `pixel` stays, as SDL's additive blend keeps the target's alpha.
+uint32_t AddSaturating(uint32_t pixel, uint32_t add) {
+#ifdef __SSE2__
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(
+        _mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_cvtsi32_si128(static_cast<int>(add)))));
+#else
+    constexpr uint32_t TOP = 0x80808080u;
+    const uint32_t low = (pixel & ~TOP) + (add & ~TOP);
+    const uint32_t carry = ((pixel & add) | ((pixel | add) & low)) & TOP;
+    const uint32_t sum = low ^ ((pixel ^ add) & TOP);
+    return sum | ((carry >> 7) * 0xFFu);
+#endif
+}
+
+// How a turned draw walks the target: the box it may cover inside the target and, for each row
+// of the box, where the walk enters the scaled picture. Pixel i of the scaled picture answers
+// for [i + 1/2, i + 3/2) of the turned walk, which picks the same pixels as SDL's own turn but
+// for a few along the edges; the hair more settles the ties of quarter turns the same way
+// every time.
+struct TurnWalk {
+    int left, top, w, h;  // the box, in target pixels
+    double c, s, centreX, centreY;
+    int64_t du, dv;             // one step right, in the scaled picture (32.32 fixed point)
+    double inverseU, inverseV;  // 1 / du and 1 / dv
+    uint64_t limitU, limitV;    // the scaled picture's sides
+    double limitUAsDouble, limitVAsDouble;
+};
+
+constexpr double ONE = 4294967296.0;
+constexpr double SAMPLE_SHIFT = 0.5 - 1.0 / (1 << 24);
+
+// False when the turned `dest` misses the target.
+bool StartWalk(const SDL_Rect& dest, double radians, int targetW, int targetH, TurnWalk* walk) {
+    walk->c = std::cos(radians);
+    walk->s = std::sin(radians);
+    walk->centreX = dest.x + dest.w / 2.0;
+    walk->centreY = dest.y + dest.h / 2.0;
+    const double halfW = (std::abs(dest.w * walk->c) + std::abs(dest.h * walk->s)) / 2.0;
+    const double halfH = (std::abs(dest.w * walk->s) + std::abs(dest.h * walk->c)) / 2.0;
+    walk->left = std::max(0, static_cast<int>(std::floor(walk->centreX - halfW)));
+    walk->top = std::max(0, static_cast<int>(std::floor(walk->centreY - halfH)));
+    const int right = std::min(targetW, static_cast<int>(std::ceil(walk->centreX + halfW)));
+    const int bottom = std::min(targetH, static_cast<int>(std::ceil(walk->centreY + halfH)));
+    walk->w = right - walk->left;
+    walk->h = bottom - walk->top;
+    walk->du = std::llround(walk->c * ONE);
+    walk->dv = std::llround(-walk->s * ONE);
+    walk->inverseU = walk->du != 0 ? 1.0 / static_cast<double>(walk->du) : 0.0;
+    walk->inverseV = walk->dv != 0 ? 1.0 / static_cast<double>(walk->dv) : 0.0;
+    walk->limitU = static_cast<uint64_t>(dest.w) << 32;
+    walk->limitV = static_cast<uint64_t>(dest.h) << 32;
+    walk->limitUAsDouble = static_cast<double>(dest.w) * ONE;
+    walk->limitVAsDouble = static_cast<double>(dest.h) * ONE;
+    return walk->w > 0 && walk->h > 0;
+}
+
+// Row y's target pixel centres taken back through the turn into the scaled picture: where the
+// row's first pixel lands.
+void StartRow(const TurnWalk& walk, const SDL_Rect& dest, int y, int64_t* u, int64_t* v) {
+    const double dx = walk.left + 0.5 - walk.centreX;
+    const double dy = walk.top + y + 0.5 - walk.centreY;
+    *u = static_cast<int64_t>((dx * walk.c + dy * walk.s + dest.w / 2.0 - SAMPLE_SHIFT) * ONE);
+    *v = static_cast<int64_t>((dy * walk.c - dx * walk.s + dest.h / 2.0 - SAMPLE_SHIFT) * ONE);
+}
+
+// The steps [*from, *to) of a row starting at (u, v) that may land inside (steps to spare).
+void NarrowRow(const TurnWalk& walk, int64_t u, int64_t v, int* from, int* to) {
+    *from = 0;
+    *to = walk.w;
+    Narrow(u, walk.du, walk.inverseU, walk.limitU, walk.limitUAsDouble, from, to);
+    Narrow(v, walk.dv, walk.inverseV, walk.limitV, walk.limitVAsDouble, from, to);
+}
+
+bool Inside(const TurnWalk& walk, int64_t u, int64_t v) {
+    return static_cast<uint64_t>(u) < walk.limitU && static_cast<uint64_t>(v) < walk.limitV;
+}
+
+// Which source column and row each pixel of the scaled (and mirrored) picture shows, as offsets
+// from `source`'s corner: scaling picks source pixel (i + 1/2) x source / dest, as SDL's nearest
+// stretch does.
+void ScaleIndices(const SDL_Rect& source, const SDL_Rect& dest, bool mirror, int* columns,
+                  int* rows) {
+    const int64_t stepX = (static_cast<int64_t>(source.w) << 16) / dest.w;
+    const int64_t stepY = (static_cast<int64_t>(source.h) << 16) / dest.h;
+    for (int i = 0; i < dest.w; ++i) {
+        const int k = mirror ? dest.w - 1 - i : i;
+        columns[i] = static_cast<int>((k * stepX + stepX / 2) >> 16);
+    }
+    for (int i = 0; i < dest.h; ++i) rows[i] = static_cast<int>((i * stepY + stepY / 2) >> 16);
+}
+
+int columnOf[MAX_TURNED_SIDE];
+int rowIndexOf[MAX_TURNED_SIDE];
+const uint32_t* rowOf[MAX_TURNED_SIDE];
+
+constexpr int WEIGHED_SIDE = 128;  // the largest scaled picture whose weighed copy the kit keeps
+constexpr int WEIGHED_COPIES = 8;
+
+// A part of a picture scaled (and mirrored) as an additive draw with p adds it: each colour
+// weighed by the pixel's alpha and p, alpha bits clear. Copies are kept by picture, part, key,
+// p, size and mirroring: the glows of one burst fade and shrink alike and share them.
+struct WeighedCopy {
+    int owner = -1;
+    SDL_Rect source{};
+    bool keyed = false;
+    uint8_t p = 0;
+    int w = 0;
+    int h = 0;
+    bool mirror = false;
+    uint32_t pixels[WEIGHED_SIDE * WEIGHED_SIDE];
+};
+
+WeighedCopy weighedCopies[WEIGHED_COPIES];
+int nextWeighedCopy = 0;
+uint32_t targetBox[SCRATCH_SIDE * SCRATCH_SIDE];
+struct RowSpan {
+    int from, to;
+    int64_t u, v;  // where the walk enters at `from`
+};
+RowSpan rowSpans[SCRATCH_SIDE];
+
+void ForgetWeighedCopies() {
+    for (WeighedCopy& copy : weighedCopies) copy.owner = -1;
+    nextWeighedCopy = 0;
+}
+
+// The weighed copy of `source` of images[owner] scaled to `dest`, made now unless kept; null
+// when the scaled picture is too big to keep.
+const uint32_t* WeighedPicture(int owner, const SDL_Rect& source, const SDL_Rect& dest, bool mirror,
+                               bool keyed, uint8_t p) {
+    if (dest.w > WEIGHED_SIDE || dest.h > WEIGHED_SIDE) return nullptr;
+    for (const WeighedCopy& copy : weighedCopies) {
+        if (copy.owner == owner && copy.keyed == keyed && copy.p == p && copy.w == dest.w &&
+            copy.h == dest.h && copy.mirror == mirror && SDL_RectEquals(&copy.source, &source)) {
+            return copy.pixels;
+        }
+    }
+    WeighedCopy& copy = weighedCopies[nextWeighedCopy];
+    nextWeighedCopy = (nextWeighedCopy + 1) % WEIGHED_COPIES;
+    const SDL_Surface* picture = images[owner].pixels;
+    const uint32_t opaque = keyed ? 0u : 0xFF000000u;
+    ScaleIndices(source, dest, mirror, columnOf, rowIndexOf);
+    for (int y = 0; y < dest.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+                              static_cast<const uint8_t*>(picture->pixels) +
+                              static_cast<size_t>(source.y + rowIndexOf[y]) * picture->pitch) +
+                          source.x;
+        for (int x = 0; x < dest.w; ++x) {
+            copy.pixels[y * dest.w + x] = Weighed(row[columnOf[x]] | opaque, p) & 0x00FFFFFFu;
+        }
+    }
+    copy.owner = owner;
+    copy.source = source;
+    copy.keyed = keyed;
+    copy.p = p;
+    copy.w = dest.w;
+    copy.h = dest.h;
+    copy.mirror = mirror;
+    return copy.pixels;
+}
+
+// Adds the walked picture into the target's own pixels: reads back the box it covers, adds and
+// writes the box back. On the software renderer a target is a plain surface, so that is two row
+// copies in place of SDL's general blit, which would weigh and add a scratch texture pixel by
+// pixel. False when this draw is left to the scratch texture.
+bool AddTurned(int owner, bool keyed, const SDL_Rect& source, const SDL_Rect& dest, bool mirror,
+               const TurnWalk& walk, SDL_Texture* target, uint8_t p, int* result) {
+    const uint32_t* weighed = WeighedPicture(owner, source, dest, mirror, keyed, p);
+    if (weighed == nullptr) return false;
+    // Each row's exact span inside the picture (the inside of a straight walk is one run).
+    int boxLeft = walk.w;
+    int boxRight = 0;
+    int boxTop = walk.h;
+    int boxBottom = 0;
+    int aboveFrom = 0;
+    int aboveTo = 0;
+    for (int y = 0; y < walk.h; ++y) {
+        RowSpan& span = rowSpans[y];
+        StartRow(walk, dest, y, &span.u, &span.v);
+        const auto inside = [&walk, &span](int x) {
+            return Inside(walk, span.u + walk.du * x, span.v + walk.dv * x);
+        };
+        // The ends mostly move a step or two from the row above's: look there first. The left
+        // end is found stepping left from inside, or right from outside on its left.
+        bool found = false;
+        if (aboveTo > aboveFrom) {
+            int x = aboveFrom;
+            if (inside(x)) {
+                while (x > 0 && inside(x - 1)) --x;
+                found = true;
+            } else {
+                for (int k = 0; k < 4 && !found && x + 1 < walk.w; ++k) found = inside(++x);
+            }
+            if (found) {
+                span.from = x;
+                int z = std::max(x, aboveTo - 1);
+                if (inside(z)) {
+                    while (z + 1 < walk.w && inside(z + 1)) ++z;
+                } else {
+                    while (!inside(z)) --z;  // stops at the left end at the latest
+                }
+                span.to = z + 1;
+            }
+        }
+        if (!found) {
+            NarrowRow(walk, span.u, span.v, &span.from, &span.to);
+            while (span.from < span.to && !inside(span.from)) ++span.from;
+            while (span.to > span.from && !inside(span.to - 1)) --span.to;
+        }
+        aboveFrom = span.from;
+        aboveTo = span.to;
+        if (span.to <= span.from) continue;
+        span.u += walk.du * span.from;
+        span.v += walk.dv * span.from;
+        boxLeft = std::min(boxLeft, span.from);
+        boxRight = std::max(boxRight, span.to);
+        boxTop = std::min(boxTop, y);
+        boxBottom = y + 1;
+    }
+    if (boxRight <= boxLeft) {
         *result = 0;
         return true;
     }
-    const int w = right - left;
-    const int h = bottom - top;
+    const SDL_Rect box{walk.left + boxLeft, walk.top + boxTop, boxRight - boxLeft,
+                       boxBottom - boxTop};
+    const int pitch = box.w * static_cast<int>(sizeof(uint32_t));
+    if (SDL_RenderReadPixels(kitSystem.renderer, &box, SDL_PIXELFORMAT_ARGB8888, targetBox,
+                             pitch) != 0) {
+        return false;
+    }
+    const int64_t du = walk.du;
+    const int64_t dv = walk.dv;
+    const int64_t stride = dest.w;
+    for (int y = boxTop; y < boxBottom; ++y) {
+        const RowSpan& span = rowSpans[y];
+        uint32_t* row = targetBox + static_cast<size_t>(y - boxTop) * box.w - boxLeft;
+        int64_t u = span.u;
+        int64_t v = span.v;
+        for (int x = span.from; x < span.to; ++x, u += du, v += dv) {
+            row[x] = AddSaturating(row[x], weighed[(v >> 32) * stride + (u >> 32)]);
+        }
+    }
+    *result = SDL_UpdateTexture(target, &box, targetBox, pitch) == 0 ? 0 : -1;
+    return true;
+}
+
+// Draws `source` (in the owner's pixels) scaled to `dest`, turned by `radians` clockwise about
+// the centre of `dest` and flipped left-right first when `mirror`, by sampling the picture into
+// the scratch texture (nearest pixel) and copying that with the current blend state, or for an
+// additive draw by adding the same samples into the target. Pixels outside the turned picture
+// stay transparent. False when this draw is left to SDL.
+bool DrawTurned(int ownerIndex, bool keyed, const SDL_Rect& source, const SDL_Rect& dest,
+                double radians, bool mirror, int* result) {
+    const ImageSlot& owner = images[ownerIndex];
+    if (!softwareRenderer || owner.pixels == nullptr) return false;
+    int targetW = 0;
+    int targetH = 0;
+    uint32_t targetFormat = 0;
+    SDL_Texture* target = KitTargetTexture(kitSystem.drawTarget);
+    if (SDL_QueryTexture(target, &targetFormat, nullptr, &targetW, &targetH) != 0) return false;
+    TurnWalk walk;
+    if (!StartWalk(dest, radians, targetW, targetH, &walk)) {
+        *result = 0;
+        return true;
+    }
+    const int w = walk.w;
+    const int h = walk.h;
     if (w > SCRATCH_SIDE || h > SCRATCH_SIDE) return false;
     if (dest.w > MAX_TURNED_SIDE || dest.h > MAX_TURNED_SIDE) return false;
 
     SDL_BlendMode mode;
     uint8_t alpha;
     KitBlendFor(true, &mode, &alpha);  // blended even when opaque: the corners must stay out
+    // Additive draws are weighted here, so SDL's blit adds without weighing each pixel again:
+    // the same dst + src x p / 255 either way.
+    const bool weigh = mode == SDL_BLENDMODE_ADD && alpha != 255;
+    // Unweighed, a pixel of partial alpha would be weighed by SDL's blit, in SDL's own rounding.
+    if (mode == SDL_BLENDMODE_ADD && directAdd && targetFormat == SDL_PIXELFORMAT_ARGB8888 &&
+        (weigh || !keyed || !owner.partialAlpha) &&
+        AddTurned(ownerIndex, keyed, source, dest, mirror, walk, target, alpha, result)) {
+        return true;
+    }
     SDL_Texture* scratch = mode == SDL_BLENDMODE_ADD ? scratchAdd
                            : alpha == 255            ? scratchBlend
                                                      : scratchFaded;
@@ -167,34 +440,13 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     if (SDL_LockTexture(scratch, &area, &out, &pitch) != 0) return false;
     const SDL_Surface* picture = owner.pixels;
     const uint32_t opaque = keyed ? 0u : 0xFF000000u;
-    // Additive draws are weighted here, so SDL's blit adds without weighing each pixel again:
-    // the same dst + src x p / 255 either way.
-    const bool weigh = mode == SDL_BLENDMODE_ADD && alpha != 255;
-    // Which source column and row each pixel of the scaled (and mirrored) picture shows:
-    // scaling picks source pixel (i + 1/2) x source / dest, as SDL's nearest stretch does.
-    static int columnOf[MAX_TURNED_SIDE];
-    static const uint32_t* rowOf[MAX_TURNED_SIDE];
-    const int64_t stepX = (static_cast<int64_t>(source.w) << 16) / dest.w;
-    const int64_t stepY = (static_cast<int64_t>(source.h) << 16) / dest.h;
-    for (int i = 0; i < dest.w; ++i) {
-        const int k = mirror ? dest.w - 1 - i : i;
-        columnOf[i] = source.x + static_cast<int>((k * stepX + stepX / 2) >> 16);
-    }
+    ScaleIndices(source, dest, mirror, columnOf, rowIndexOf);
+    for (int i = 0; i < dest.w; ++i) columnOf[i] += source.x;
     for (int i = 0; i < dest.h; ++i) {
-        const int sy = source.y + static_cast<int>((i * stepY + stepY / 2) >> 16);
         rowOf[i] = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
-                                                     static_cast<size_t>(sy) * picture->pitch);
+                                                     static_cast<size_t>(source.y + rowIndexOf[i]) *
+                                                         picture->pitch);
     }
-    // The turn walks the scaled picture in 32.32 fixed point.
-    constexpr double ONE = 4294967296.0;
-    // Pixel i of the scaled picture answers for [i + 1/2, i + 3/2) of the turned walk, which
-    // picks the same pixels as SDL's own turn but for a few along the edges; the hair more
-    // settles the ties of quarter turns the same way every time.
-    constexpr double SAMPLE_SHIFT = 0.5 - 1.0 / (1 << 24);
-    const int64_t du = std::llround(c * ONE);
-    const int64_t dv = std::llround(-s * ONE);
-    const uint64_t limitU = static_cast<uint64_t>(dest.w) << 32;
-    const uint64_t limitV = static_cast<uint64_t>(dest.h) << 32;
     // Only the box of pixels that change the target is copied: transparent pixels, and black
     // ones of an additive draw, leave it as it is.
     const uint32_t telling = mode == SDL_BLENDMODE_ADD ? 0x00FFFFFFu : 0xFF000000u;
@@ -205,22 +457,19 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
                                                 static_cast<size_t>(y) * pitch);
-        // Each target pixel's centre taken back through the turn into the scaled picture.
-        const double dx = left + 0.5 - centreX;
-        const double dy = top + y + 0.5 - centreY;
-        int64_t u = static_cast<int64_t>((dx * c + dy * s + dest.w / 2.0 - SAMPLE_SHIFT) * ONE);
-        int64_t v = static_cast<int64_t>((dy * c - dx * s + dest.h / 2.0 - SAMPLE_SHIFT) * ONE);
+        int64_t u = 0;
+        int64_t v = 0;
         int from = 0;
         int to = w;
-        Narrow(u, du, limitU, &from, &to);
-        Narrow(v, dv, limitV, &from, &to);
+        StartRow(walk, dest, y, &u, &v);
+        NarrowRow(walk, u, v, &from, &to);
         int first = w;
         int last = -1;
         for (int x = 0; x < from; ++x) row[x] = 0;
-        u += du * from;
-        v += dv * from;
-        for (int x = from; x < to; ++x, u += du, v += dv) {
-            if (static_cast<uint64_t>(u) >= limitU || static_cast<uint64_t>(v) >= limitV) {
+        u += walk.du * from;
+        v += walk.dv * from;
+        for (int x = from; x < to; ++x, u += walk.du, v += walk.dv) {
+            if (!Inside(walk, u, v)) {
                 row[x] = 0;
                 continue;
             }
@@ -248,7 +497,7 @@ bool DrawTurned(const ImageSlot& owner, bool keyed, const SDL_Rect& source, cons
     }
     SDL_SetTextureAlphaMod(scratch, weigh ? 255 : alpha);
     const SDL_Rect used{usedLeft, usedTop, usedRight - usedLeft, usedBottom - usedTop};
-    const SDL_Rect to{left + usedLeft, top + usedTop, used.w, used.h};
+    const SDL_Rect to{walk.left + usedLeft, walk.top + usedTop, used.w, used.h};
     *result = SDL_RenderCopy(kitSystem.renderer, scratch, &used, &to) == 0 ? 0 : -1;
     return true;
 }
@@ -314,7 +563,7 @@ int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double rad
     const bool turned = radians != 0.0 || mirror;
     int result = 0;
     if ((turned || StretchedOverEdge(source, dest)) &&
-        DrawTurned(owner, trans != 0, source, dest, radians, mirror, &result)) {
+        DrawTurned(slot->owner, trans != 0, source, dest, radians, mirror, &result)) {
         return result;
     }
     SDL_BlendMode mode;
@@ -350,6 +599,8 @@ SDL_Rect WholeOf(const ImageSlot& slot) {
 void KitImagesStart() {
     imageCount = 0;
     keySet = false;
+    directAdd = true;
+    ForgetWeighedCopies();
     SDL_RendererInfo info{};
     softwareRenderer = SDL_GetRendererInfo(kitSystem.renderer, &info) == 0 &&
                        info.name != nullptr && std::strcmp(info.name, "software") == 0;
@@ -385,8 +636,13 @@ void KitImagesEnd() {
     scratchBlend = nullptr;
     scratchFaded = nullptr;
     softwareRenderer = false;
+    ForgetWeighedCopies();
     for (int i = 0; i < imageCount; ++i) images[i] = ImageSlot{};
     imageCount = 0;
+}
+
+void KitSetDirectAdd(bool direct) {
+    directAdd = direct;
 }
 
 SDL_Texture* KitDrawableTexture(int image) {
@@ -441,6 +697,7 @@ int ReadGraphFile(const char* path, int /*unused*/) {
     // The software renderer's turned draws sample the picture from here.
     if (softwareRenderer) {
         slot.pixels = keyed;
+        slot.partialAlpha = HasPartialAlpha(keyed);
     } else {
         SDL_FreeSurface(keyed);
     }

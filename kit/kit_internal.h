@@ -1,6 +1,6 @@
 // What the rooms of the kit share among themselves: the SDL objects of a running kit, the
 // settings made before it starts, the seam's scripted state and the hooks one room offers the
-// others. Only kit/*.cpp include this file.
+// others. Only kit/*.cpp and the kit's own tests include this file.
 #pragma once
 
 #include <SDL.h>
@@ -51,6 +51,10 @@ extern KitSeam kitSeam;
 SDL_Texture* KitTargetTexture(int target);
 SDL_Texture* KitDrawableTexture(int image);
 bool KitDrawableCreateFlag();
+// On the software renderer an additive turned draw adds into the target's pixels itself; off,
+// it goes through the scratch texture as other blends do (the tests compare the two). The kit
+// turns it on at every start.
+void KitSetDirectAdd(bool direct);
 
 // Blend mode and alpha modulation for the current blend state; `keyed` asks for transparency
 // of the source's alpha even when no blending is selected.
