@@ -16,6 +16,7 @@
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
 #include "tests/flow/game_driver.h"
+#include "tests/support/headless_start.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -28,19 +29,10 @@ using Frame = std::vector<uint32_t>;
 // Both renderers draw through the real kit under its seam; only the video and render drivers
 // differ. The hints override the seam's environment and go with SDL_Quit.
 bool StartKit(bool opengl, const char* directory) {
-    KitSeamEnable();
-    KitSeamSetBaseDirectory(directory);
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, opengl ? "x11" : "dummy", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, opengl ? "opengl" : "software",
                             SDL_HINT_OVERRIDE);
-    ChangeWindowMode(1);
-    SetScreenMode(W, H, 16, 60);
-    if (InitMediaSystem() != 0) return false;
-    SelectDrawTarget(DRAW_TARGET_BACK);
-    SetTextFace("ＭＳ 明朝", -1);
-    SetTextSize(10);
-    SetTextWeight(0);
-    return true;
+    return StartHeadlessKit(W, H, directory);
 }
 
 // The name of the renderer of the kit's window ("opengl", "software"); SDL numbers windows
