@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "kit/data_files.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 
@@ -660,11 +661,19 @@ int SetKeyColor(int red, int green, int blue) {
 }
 
 int ReadGraphFile(const char* path, int /*unused*/) {
+    KitSetDataFileFailure("");
     if (!kitSystem.started || path == nullptr || imageCount >= MAX_IMAGES) return -1;
     char resolved[1024];
     ResolveGamePath(path, resolved, sizeof resolved);
-    SDL_RWops* file = SDL_RWFromFile(resolved, "rb");
+    char reason[256];
+    SDL_RWops* file = KitOpenDataFile(resolved, KIT_PICTURE_FILE_LIMIT, reason, sizeof reason);
     if (file == nullptr) return -1;
+    // A header claiming a huge picture is refused before the decoder allocates for it.
+    if (!KitCheckPictureFile(file, reason, sizeof reason)) {
+        KitSetDataFileFailure(reason);
+        SDL_RWclose(file);
+        return -1;
+    }
     const bool jpeg = IMG_isJPG(file) != 0;
     SDL_Surface* loaded = IMG_Load_RW(file, 1);
     if (loaded == nullptr) return -1;

@@ -46,6 +46,18 @@ bool KitSeamSaveBackBufferPng(const char* path);
 int KitSeamVoicesPlaying(int sound);
 int KitSeamStartCount(int sound);
 
+// Sounds are decoded by a thread of the kit after they load. Whether a sound's decoding is over
+// (decoded, or found undecodable and left mute); waiting until every sound loaded so far is
+// over, so a test that counts allocations or reads the warnings does not race the decoder.
+bool KitSeamSoundDecoded(int sound);
+void KitSeamWaitForSounds();
+// Holds the decoder at the start of each decoding (true), or lets it go on; a sound the game
+// starts, or KitSeamWaitForSounds, still gets decoded. KitSeamWaitForHeldDecoder waits until the
+// decoder stands held with a sound taken (false when it is not held or not running), so that a
+// test can shut the kit down in the middle of a decoding. EndMediaSystem lets it go.
+void KitSeamHoldSoundDecoder(bool hold);
+bool KitSeamWaitForHeldDecoder();
+
 // How many times a text has been rendered anew (drawing a cached text does not count).
 int KitSeamTextRenders();
 

@@ -9,6 +9,7 @@
 #include "actors/effects.h"
 #include "actors/player.h"
 #include "flow/game_state.h"
+#include "kit/data_files.h"
 #include "kit/kit.h"
 #include "shell/sound_effects.h"
 
@@ -82,8 +83,11 @@ void ReportLoadFailure(const char* gamePath, const char* kind) {
     char path[PATH_SIZE];
     ResolveGamePath(gamePath, path, sizeof path);
     char reason[256];
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    FILE* file = nullptr;
+    if (KitDataFileFailure()[0] != '\0') {
+        // The kit refused the file before decoding it, and says why.
+        std::snprintf(reason, sizeof reason, "%s", KitDataFileFailure());
+    } else if ((file = std::fopen(path, "rb")) == nullptr) {
         std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
     } else {
         std::fclose(file);
@@ -108,10 +112,29 @@ bool LoadMusic(const char* gamePath, int* handle) {
     return false;
 }
 
+// A sheet too small for a set is still cut as ever (a part past its edge comes out clipped, or
+// not at all), but whoever made the sheet is told which set falls short.
+void WarnIfSheetTooSmall(int s, int perRow) {
+    const SpriteSet& set = spriteSheetTable[s];
+    const int columns = set.count < perRow ? set.count : perRow;
+    const int rows = (set.count + perRow - 1) / perRow;
+    const int neededWidth = set.x0 + columns * set.w;
+    const int neededHeight = set.y0 + rows * set.h;
+    int width = 0;
+    int height = 0;
+    GetGraphSize(spriteSheetImage, &width, &height);
+    if (width >= neededWidth && height >= neededHeight) return;
+    char path[PATH_SIZE];
+    ResolveGamePath(SPRITE_SHEET_FILE, path, sizeof path);
+    std::fprintf(stderr, "ぽむりこね: %s: sprite set %d needs %dx%d pixels, the sheet is %dx%d\n",
+                 path, s, neededWidth, neededHeight, width, height);
+}
+
 void CutSpriteSheet() {
     for (int s = 0; s < SPRITE_SET_COUNT && spriteSheetTable[s].count != 0; ++s) {
         const SpriteSet& set = spriteSheetTable[s];
         int perRow = set.perRow <= 0 ? 256 : set.perRow;
+        WarnIfSheetTooSmall(s, perRow);
         for (int m = 0; m < set.count; ++m) {
             spriteHandles[s][m] =
                 CutGraphPart(set.x0 + (m % perRow) * set.w, set.y0 + (m / perRow) * set.h, set.w,

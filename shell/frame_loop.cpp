@@ -2,12 +2,14 @@
 // its 25 ms pacing, the frame statistics behind the frame-rate line, and the program's end.
 #include "shell/frame_loop.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "flow/scenes.h"
+#include "kit/data_files.h"
 #include "kit/kit.h"
 #include "random/sfmt.h"
 #include "shell/assets.h"
@@ -93,15 +95,25 @@ void ReadScreenConfig() {
     screenMode = SCREEN_MODE_WINDOW_X2;
     char path[PATH_SIZE];
     ResolveGamePath("dats\\zscrcnf.txt", path, sizeof path);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr) return;
+    // Read whole and bounded: an endless stream in its place must not hold up the start.
+    static char text[KIT_CONFIG_FILE_LIMIT];
+    char reason[256];
+    const int64_t size = KitReadDataFile(path, text, sizeof text, reason, sizeof reason);
+    if (size < 0) {
+        // A missing file means the default mode; a refused one says why first.
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "ぽむりこね: cannot read %s: %s; using the default screen mode\n",
+                         path, reason);
+        }
+        return;
+    }
     // A line longer than the buffer arrives in pieces; each piece is tested like a line.
     char line[CONFIG_LINE_SIZE];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    size_t position = 0;
+    while (KitNextDataLine(text, static_cast<size_t>(size), &position, line, sizeof line)) {
         int mode;
         if (ParseScreenModeLine(line, &mode)) screenMode = mode;
     }
-    std::fclose(file);
 }
 
 int StartGame() {

@@ -1,10 +1,14 @@
 // Sound effects by slot: the list file names one sound file per kept line, in slot order.
-// A missing list, a missing file or a failed load only leaves its effect silent.
+// A missing list, a missing file or a failed load only leaves its effect silent; so do a name
+// that would reach outside snds/, and a list or an effect file that is no small regular file,
+// each with a line saying why.
 #include "shell/sound_effects.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "kit/data_files.h"
 #include "kit/kit.h"
 
 int soundEffects[SOUND_EFFECT_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -16,6 +20,9 @@ namespace {
 constexpr const char* SOUND_LIST_FILE = "snds\\0sndcfg.txt";
 constexpr int LINE_BUFFER_SIZE = 1024;
 
+// The whole list, read at once; a list larger than this is refused.
+char listText[KIT_CONFIG_FILE_LIMIT];
+
 // The list is a text file written on any system: a CR before the line end (or at the end of
 // the file) is not part of the name.
 void DropLineEnd(char* line) {
@@ -26,27 +33,66 @@ void DropLineEnd(char* line) {
 
 }  // namespace
 
+const char* SoundNameRefusal(const char* name) {
+    if (name[0] == '/' || name[0] == '\\') return "is an absolute name";
+    // Either separator, since the name becomes a game path whose backslashes turn to slashes.
+    for (const char* part = name; *part != '\0';) {
+        const size_t length = std::strcspn(part, "/\\");
+        if (length == 2 && part[0] == '.' && part[1] == '.') return "has a \"..\" part";
+        part += length;
+        if (*part != '\0') ++part;
+    }
+    return nullptr;
+}
+
 void LoadSoundEffects() {
     for (int& handle : soundEffects) handle = -1;
 
     char listPath[SOUND_PATH_SIZE];
-    FILE* list = fopen(ResolveGamePath(SOUND_LIST_FILE, listPath, sizeof listPath), "rb");
-    if (!list) return;
+    ResolveGamePath(SOUND_LIST_FILE, listPath, sizeof listPath);
+    char reason[256];
+    const int64_t size =
+        KitReadDataFile(listPath, listText, sizeof listText, reason, sizeof reason);
+    if (size < 0) {
+        // A missing list only leaves every effect silent; a refused one says why.
+        if (errno != ENOENT) {
+            fprintf(stderr, "ぽむりこね: cannot read %s: %s; every sound effect is silent\n",
+                    listPath, reason);
+        }
+        return;
+    }
 
     memset(soundEffectPaths, 0, sizeof soundEffectPaths);
     char line[LINE_BUFFER_SIZE];
+    size_t position = 0;
     int slot = 0;
-    while (fgets(line, sizeof line, list)) {
+    while (KitNextDataLine(listText, static_cast<size_t>(size), &position, line, sizeof line)) {
         if (slot >= SOUND_EFFECT_SLOTS) break;
         if (line[0] == '#' || line[0] == '\0' || line[0] == '\n' || line[0] == '\r') continue;
         DropLineEnd(line);
         // A name too long for the path buffer is cut at its end; such a file won't be found.
         int length = snprintf(soundEffectPaths[slot], SOUND_PATH_SIZE, "snds\\%s", line);
         if (length >= SOUND_PATH_SIZE) soundEffectPaths[slot][SOUND_PATH_SIZE - 1] = '\0';
-        soundEffects[slot] = ReadSoundFile(soundEffectPaths[slot], 3, -1);
+        // The name as it will be used, cut or not, must stay inside snds/.
+        const char* name = soundEffectPaths[slot] + std::strlen("snds\\");
+        const char* refusal = SoundNameRefusal(name);
+        if (refusal != nullptr) {
+            fprintf(stderr, "ぽむりこね: %s: slot %d is silent: \"%s\" %s\n", listPath, slot, name,
+                    refusal);
+        } else {
+            soundEffects[slot] = ReadSoundFile(soundEffectPaths[slot], 3, -1);
+            // A missing file stays quiet as ever; one refused unread (a folder, a FIFO, a link to
+            // a device, one over the size limit) says why.
+            if (soundEffects[slot] == -1 && KitDataFileFailure()[0] != '\0' &&
+                !KitDataFileMissing()) {
+                char path[SOUND_PATH_SIZE];
+                ResolveGamePath(soundEffectPaths[slot], path, sizeof path);
+                fprintf(stderr, "ぽむりこね: %s: slot %d is silent: cannot load %s: %s\n", listPath,
+                        slot, path, KitDataFileFailure());
+            }
+        }
         slot++;
     }
-    fclose(list);
 }
 
 void PlaySoundEffect(int slot) {

@@ -5,24 +5,18 @@
 // allocator it replaces is the whole process's.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "shell/frame_loop.h"
 #include "tests/alloc/heap_counter.h"
+#include "tests/alloc/replay_frames.h"
 #include "tests/flow/scene_driver.h"
-#include "tests/replays/replay.h"
 
 namespace {
-
-constexpr int WARM_UP_FRAMES = 100;
-constexpr int COUNTED_FRAMES = 1000;
 
 void* volatile sink;  // keeps the compiler from leaving out an allocation made only to count it
 
@@ -115,46 +109,6 @@ TEST(HeapCounter, LeavesOtherThreadsOutOfTheCount) {
     EXPECT_EQ(HeapCountedElsewhere(), 1);
 }
 
-std::vector<std::string> ReplayFiles() {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(ALLOC_REPLAY_DIR)) {
-        if (entry.path().extension() == ".replay") files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The keys of every frame of the replay, then no key up to the frames the test needs.
-std::vector<KeyBits> FrameKeys(const Replay& replay, size_t frames) {
-    std::vector<KeyBits> keys;
-    for (const ReplayStep& step : replay.steps) {
-        if (!step.expectation) keys.insert(keys.end(), step.frames, step.keys);
-    }
-    if (keys.size() < frames) keys.resize(frames, NO_KEYS);
-    return keys;
-}
-
-// Plays the replay from its beginning through the frame loop's own pass, frame by frame with
-// its keys, counting the heap allocations of the frames after the first WARM_UP_FRAMES; false
-// when the loop ends early.
-bool PlayAndCount(const Replay& replay, const std::vector<KeyBits>& keys) {
-    BeginReplay(replay);
-    BeginFrameLoop();
-    for (int frame = 1; frame <= WARM_UP_FRAMES + COUNTED_FRAMES; ++frame) {
-        if (frame == WARM_UP_FRAMES + 1) HeapCountStart();
-        HeapCountSetFrame(frame);
-        for (int i = 0; i < KEY_COUNT; ++i) {
-            KitSeamSetKey(keyTable[i], (keys[frame - 1] & Key(i)) != 0);
-        }
-        if (RunFramePass() != 0) {
-            HeapCountStop();
-            return false;
-        }
-    }
-    HeapCountStop();
-    return true;
-}
-
 class PlayFrameAllocTest : public SceneTest, public ::testing::WithParamInterface<std::string> {};
 
 // The first play fills what the kit keeps for good: a text's picture when it is first drawn
@@ -174,14 +128,6 @@ TEST_P(PlayFrameAllocTest, SteadyFramesAllocateNothing) {
                                 << HeapReport();
     std::printf("(first play: %ld allocations in the same frames; other threads: %ld)\n", firstPlay,
                 HeapCountedElsewhere());
-}
-
-std::string ReplayName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, PlayFrameAllocTest, ::testing::ValuesIn(ReplayFiles()),

@@ -241,7 +241,10 @@ TEST_F(KitMode640Test, StretchesTheWorkImageOverTheBackBuffer) {
 // the largest whole number that fits and centred between black bars.
 class KitFullScreenTest : public KitTest {
    protected:
-    void Configure() override { SetScreenMode(320, 240, 16, 60); }
+    void Configure() override {
+        ChangeWindowMode(0);
+        SetScreenMode(320, 240, 16, 60);
+    }
 };
 
 TEST_F(KitFullScreenTest, LetterboxesTheScreenOntoTheDesktop) {

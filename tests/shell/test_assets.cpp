@@ -1,13 +1,18 @@
 // Asset loading against a fixture data set: the order of the loads and the file named when one
-// fails, the cutting of the sprite sheet, and the two music operations.
+// fails (missing, undecodable, a picture too big by its header, no regular file, over the size
+// limit), the cutting of the sprite sheet and its warning when too small, and the two music
+// operations.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "actors/actor.h"
 #include "actors/effects.h"
 #include "flow/game_state.h"
+#include "kit/data_files.h"
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
 #include "shell/assets.h"
@@ -95,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(EachFile, AssetsMissingFile, ::testing::Range(0, 15));
 struct BadContentCase {
     int file;
     std::string bytes;
+    const char* reason;
 };
 
 void PrintTo(const BadContentCase& c, std::ostream* os) {
@@ -110,15 +116,121 @@ TEST_P(AssetsBadContent, FailsWithTheFileNamed) {
     int result = LoadAssets();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, 0);
-    EXPECT_NE(err.find("cannot load " + PathIn(dir, bad) + ": not a"), std::string::npos) << err;
+    EXPECT_EQ(err, "ぽむりこね: cannot load " + PathIn(dir, bad) + ": " + GetParam().reason + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AssetsBadContent,
-    ::testing::Values(BadContentCase{0, ""}, BadContentCase{3, "BM garbage, not a picture"},
-                      BadContentCase{9, std::string("\x89PNG\r\n\x1a\n\0\0\0\0", 12)},
-                      BadContentCase{10, std::string("RIFF\x10\0\0\0WAVEjunk", 16)},
-                      BadContentCase{14, std::string(3000, 'z')}));
+    ::testing::Values(
+        BadContentCase{0, "", "not a PNG, BMP or JPEG picture"},
+        BadContentCase{3, "BM garbage, not a picture", "picture header cut short"},
+        BadContentCase{9, std::string("\x89PNG\r\n\x1a\n\0\0\0\0", 12), "picture header cut short"},
+        BadContentCase{8, BmpBytes(8, 8, [](int, int) { return 0u; }).substr(0, 80),
+                       "not a picture this game can read"},
+        BadContentCase{10, std::string("RIFF\x10\0\0\0WAVEjunk", 16),
+                       "not a sound file this game can read"},
+        BadContentCase{14, std::string(3000, 'z'), "not a sound file this game can read"}));
+
+// A PNG signature and IHDR chunk claiming width x height, then a little of nothing.
+std::string HugePng(uint32_t width, uint32_t height) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(side >> shift));
+    }
+    return s + std::string("\x08\x02\0\0\0\0\0\0\0", 9) + std::string(32, '\0');
+}
+
+// Files the loader must refuse before decoding or even reading them: each ends the start with
+// one line naming the file and the reason.
+TEST_F(AssetsTest, RefusesHugeOrEndlessFilesBeforeDecodingThem) {
+    std::string bmp = BmpBytes(2, 2, [](int, int) { return 0u; });
+    bmp.replace(18, 8, std::string("\x30\x75\0\0\x30\x75\0\0", 8));  // 30000 x 30000
+    bmp.resize(70, '\0');
+    struct Case {
+        int file;
+        std::function<void(const std::string& path)> make;
+        const char* reason;
+    } const cases[] = {
+        {3, [&](const std::string& path) { WriteFileBytes(path, bmp); },
+         "picture header says 30000x30000, over 8192 per side"},
+        {0, [](const std::string& path) { WriteFileBytes(path, HugePng(20000, 20000)); },
+         "picture header says 20000x20000, over 8192 per side"},
+        {8, [](const std::string& path) { WriteFileBytes(path, HugePng(8193, 1)); },
+         "picture header says 8193x1, over 8192 per side"},
+        {9, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {5, [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {7, [](const std::string& path) { std::filesystem::create_directory(path); },
+         "not a regular file"},
+        // Sparse: it takes no room on the disk.
+        {6,
+         [](const std::string& path) {
+             WriteFileBytes(path, "BM");
+             std::filesystem::resize_file(path, KIT_PICTURE_FILE_LIMIT + 1);
+         },
+         "larger than 67108864 bytes"},
+        {11, [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {13, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {14,
+         [](const std::string& path) {
+             WriteFileBytes(path, "RIFF");
+             std::filesystem::resize_file(path, KIT_SOUND_FILE_LIMIT + 1);
+         },
+         "larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = PathIn(dir, requiredFiles[c.file]);
+        std::filesystem::remove(path);
+        c.make(path);
+        ForgetAllHandles();
+        ::testing::internal::CaptureStderr();
+        const int result = LoadAssets();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << path;
+        EXPECT_EQ(err, "ぽむりこね: cannot load " + path + ": " + c.reason + "\n");
+        EXPECT_EQ(*LoadedHandles(c.file), -1) << path;
+        std::filesystem::remove(path);
+        WriteDataSet(dir);
+    }
+}
+
+// A sheet smaller than its sets is still cut as it is; each set reaching past it is named.
+TEST_F(AssetsTest, SpriteSheetTooSmallWarnsForEachSetAndPlaysOn) {
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(LoadAssets(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the full sheet fits every set";
+
+    EndMediaSystem();
+    started = false;
+    WriteFileBytes(PathIn(dir, "dats\\bmp.bmp"), BmpBytes(300, 590, SheetColourAt));
+    ASSERT_EQ(InitMediaSystem(), 0);
+    started = true;
+    ForgetAllHandles();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(LoadAssets(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string line = "ぽむりこね: " + PathIn(dir, "dats\\bmp.bmp") + ": sprite set ";
+    EXPECT_EQ(err, line + "0 needs 320x32 pixels, the sheet is 300x590\n" + line +
+                       "2 needs 320x80 pixels, the sheet is 300x590\n" + line +
+                       "3 needs 320x96 pixels, the sheet is 300x590\n" + line +
+                       "5 needs 320x112 pixels, the sheet is 300x590\n" + line +
+                       "6 needs 256x728 pixels, the sheet is 300x590\n" + line +
+                       "10 needs 320x512 pixels, the sheet is 300x590\n");
+    EXPECT_EQ(gameState.scene, SCENE_SPLASH);
+    // The parts are cut as before: clipped at the edge, none where nothing is left.
+    int w = 0, h = 0;
+    ASSERT_NE(spriteHandles[SPRITES_PLAYER][18], -1);
+    GetGraphSize(spriteHandles[SPRITES_PLAYER][18], &w, &h);
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(spriteHandles[SPRITES_PLAYER][19], -1);
+    EXPECT_EQ(spriteHandles[SPRITES_TRAP_CANNON][0], -1);
+    EXPECT_EQ(spriteHandles[SPRITES_TRAP_CANNON][1], -1);
+    EXPECT_NE(spriteHandles[SPRITES_BOSS][3], -1);
+}
 
 TEST_F(AssetsTest, SpriteSheetIsCutIntoItsSets) {
     ASSERT_EQ(LoadAssets(), 1);

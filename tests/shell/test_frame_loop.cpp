@@ -337,6 +337,7 @@ TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     close(fd);
     unlink(lockPath);
     RemoveFolder(dir);
+    EndMediaSystem();  // the settings StartGame made stay until the kit is ended
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The screen configuration file: which lines select a mode, the last one winning, long lines
-// read in pieces of 1023 characters, binary bytes and a missing or unreadable file.
+// read in pieces of 1023 characters, binary bytes, a missing file, and a file that is no small
+// regular file (a folder, a FIFO, a link to an endless device, one over the size limit).
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "kit/data_files.h"
 #include "kit/kit_seam.h"
 #include "shell/frame_loop.h"
 #include "tests/shell/data_fixture.h"
@@ -100,15 +105,52 @@ TEST_F(ScreenConfigTest, EachModeDigitSelectsItsMode) {
     }
 }
 
-TEST_F(ScreenConfigTest, MissingFileGivesModeZero) {
+TEST_F(ScreenConfigTest, MissingFileGivesModeZeroSilently) {
+    ::testing::internal::CaptureStderr();
     ReadScreenConfig();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2);
 }
 
-TEST_F(ScreenConfigTest, FolderInPlaceOfTheFileGivesModeZero) {
-    std::filesystem::create_directories(PathIn(dir, "dats\\zscrcnf.txt"));
+// A file that is no small regular file is not read at all: one line says why, and the default
+// mode stands, whatever the file holds.
+TEST_F(ScreenConfigTest, RefusedFileGivesModeZeroWithALine) {
+    const std::string path = PathIn(dir, "dats\\zscrcnf.txt");
+    std::filesystem::create_directories(PathIn(dir, "dats"));
+    struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } const cases[] = {
+        {"folder", [&] { std::filesystem::create_directory(path); }, "not a regular file"},
+        // Opened for reading with no writer: a blocking open would never come back.
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"one byte over the limit",
+         [&] { WriteConfig("S:3\n" + Repeat('#', KIT_CONFIG_FILE_LIMIT - 3)); },
+         "larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        c.make();
+        screenMode = SCREEN_MODE_FULL;
+        ::testing::internal::CaptureStderr();
+        ReadScreenConfig();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ぽむりこね: cannot read " + path +
+                                                                ": " + c.reason +
+                                                                "; using the default screen mode\n")
+            << c.name;
+        EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2) << c.name;
+    }
+}
+
+TEST_F(ScreenConfigTest, FileAtTheLimitIsReadToItsLastLine) {
+    WriteConfig("S:1\n" + Repeat('#', KIT_CONFIG_FILE_LIMIT - 8) + "\nS:3");
+    ::testing::internal::CaptureStderr();
     ReadScreenConfig();
-    EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(screenMode, SCREEN_MODE_FULL);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The sound-effect list: slot order of kept lines, comments, blanks, CR LF, cut long lines,
-// silent slots, and three voices per effect.
+// silent slots, three voices per effect, names kept inside snds/, and a list or an effect file
+// that is no small regular file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "kit/data_files.h"
 #include "shell/sound_effects.h"
 #include "tests/support/headless_kit.h"
 
@@ -19,6 +24,13 @@ class SoundEffects : public HeadlessKitTest {
         folder.Write("snds/other.wav", WaveBytes(4410));
     }
     void WriteList(const std::string& text) { folder.Write("snds/0sndcfg.txt", text); }
+    std::string ListPath() const { return (folder.path() / "snds/0sndcfg.txt").string(); }
+    // Reads the list, returning what it wrote on standard error.
+    std::string Load() {
+        ::testing::internal::CaptureStderr();
+        LoadSoundEffects();
+        return ::testing::internal::GetCapturedStderr();
+    }
     ScratchFolder folder;
 };
 
@@ -99,6 +111,117 @@ TEST_F(SoundEffects, QuickPlaysSoundThreeAtOnce) {
         EXPECT_EQ(KitSeamVoicesPlaying(soundEffects[SE_ITEM]), i < 3 ? i : 3) << i;
     }
     EXPECT_EQ(KitSeamStartCount(soundEffects[SE_ITEM]), 4);
+}
+
+TEST(SoundNames, StayInsideTheSoundFolder) {
+    struct {
+        const char* name;
+        const char* refusal;  // null: loaded
+    } const cases[] = {
+        {"good.wav", nullptr},
+        {"sub/good.wav", nullptr},
+        {"sub\\good.wav", nullptr},
+        {"./good.wav", nullptr},
+        {"..good.wav", nullptr},
+        {"good..wav", nullptr},
+        {"...", nullptr},
+        {"..", "has a \"..\" part"},
+        {"../good.wav", "has a \"..\" part"},
+        {"../../../../../../../../dev/zero", "has a \"..\" part"},
+        {"sub/../good.wav", "has a \"..\" part"},
+        {"sub/..", "has a \"..\" part"},
+        {"..\\..\\etc\\passwd", "has a \"..\" part"},
+        {"sub\\..\\..\\x.wav", "has a \"..\" part"},
+        {"sub/..\\x.wav", "has a \"..\" part"},
+        {"/dev/zero", "is an absolute name"},
+        {"\\dev\\zero", "is an absolute name"},
+    };
+    for (const auto& c : cases) {
+        const char* refusal = SoundNameRefusal(c.name);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(refusal, nullptr) << c.name << ": " << refusal;
+        } else {
+            EXPECT_STREQ(refusal, c.refusal) << c.name;
+        }
+    }
+}
+
+TEST_F(SoundEffects, ANameReachingOutsideLeavesItsSlotSilentWithAWarning) {
+    folder.Write("snds/sub/deep.wav", WaveBytes());
+    folder.Write("outside.wav", WaveBytes());
+    WriteList(
+        "good.wav\n../outside.wav\n# comment\n/dev/zero\nsub\\deep.wav\n"
+        "..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\r\nother.wav\n");
+    const std::string err = Load();
+    EXPECT_EQ(err, "ぽむりこね: " + ListPath() +
+                       ": slot 1 is silent: \"../outside.wav\" has a \"..\" part\n"
+                       "ぽむりこね: " +
+                       ListPath() +
+                       ": slot 2 is silent: \"/dev/zero\" is an absolute name\n"
+                       "ぽむりこね: " +
+                       ListPath() +
+                       ": slot 4 is silent: \"..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\" has a "
+                       "\"..\" part\n");
+    const bool loaded[] = {true, false, false, true, false, true, false};
+    for (int slot = 0; slot < 7; ++slot) {
+        EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
+    }
+    EXPECT_STREQ(soundEffectPaths[1], "snds\\../outside.wav");
+}
+
+TEST_F(SoundEffects, AListThatIsNoSmallRegularFileLeavesEverySlotSilent) {
+    const std::string list = ListPath();
+    struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } const cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(list.c_str(), 0600), 0); }, "not a regular file"},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", list); },
+         "not a regular file"},
+        {"folder", [&] { std::filesystem::create_directory(list); }, "not a regular file"},
+        {"one byte over the limit",
+         [&] { WriteList("good.wav\n" + std::string(KIT_CONFIG_FILE_LIMIT - 8, '#')); },
+         "larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(list);
+        c.make();
+        const std::string err = Load();
+        EXPECT_EQ(err, "ぽむりこね: cannot read " + list + ": " + c.reason +
+                           "; every sound effect is silent\n")
+            << c.name;
+        for (int slot = 0; slot < SOUND_EFFECT_SLOTS; ++slot) {
+            EXPECT_EQ(soundEffects[slot], -1) << c.name << ", slot " << slot;
+        }
+    }
+    // At the limit the list is still read whole.
+    std::filesystem::remove(list);
+    WriteList("good.wav\n" + std::string(KIT_CONFIG_FILE_LIMIT - 10, '#') + "\n");
+    EXPECT_EQ(Load(), "");
+    EXPECT_NE(soundEffects[0], -1);
+}
+
+TEST_F(SoundEffects, AnEffectFileThatIsNoRegularFileLeavesItsSlotSilentWithAWarning) {
+    const std::string snds = (folder.path() / "snds").string();
+    ASSERT_EQ(mkfifo((snds + "/fifo.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", snds + "/zero.wav");
+    std::filesystem::create_directory(snds + "/folder.wav");
+    WriteList("fifo.wav\nzero.wav\nmissing.wav\nfolder.wav\ngood.wav\n");
+    const std::string err = Load();
+    const std::string line = "ぽむりこね: " + ListPath() + ": slot ";
+    EXPECT_EQ(err, line + "0 is silent: cannot load " + snds + "/fifo.wav: not a regular file\n" +
+                       line + "1 is silent: cannot load " + snds +
+                       "/zero.wav: not a regular file\n" + line + "3 is silent: cannot load " +
+                       snds + "/folder.wav: not a regular file\n");
+    const bool loaded[] = {false, false, false, false, true};
+    for (int slot = 0; slot < 5; ++slot) {
+        EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
+    }
+}
+
+TEST_F(SoundEffects, AMissingListSaysNothing) {
+    EXPECT_EQ(Load(), "");
 }
 
 }  // namespace

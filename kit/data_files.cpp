@@ -1,0 +1,133 @@
+// The kit's data-file room: opening a data file only when it is a regular file within its
+// kind's limit, reading a small text file whole, splitting it into lines, and the reason the
+// last picture or sound file was refused.
+#include "kit/data_files.h"
+
+#include "kit/picture_header.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t FAILURE_SIZE = 256;
+
+char lastFailure[FAILURE_SIZE] = "";
+int lastError = 0;  // the system's error behind lastFailure, if any
+
+size_t ReadFromFile(void* source, uint64_t offset, uint8_t* out, size_t size) {
+    auto* file = static_cast<SDL_RWops*>(source);
+    if (SDL_RWseek(file, static_cast<Sint64>(offset), RW_SEEK_SET) < 0) return 0;
+    size_t used = 0;
+    while (used < size) {
+        const size_t got = SDL_RWread(file, out + used, 1, size - used);
+        if (got == 0) break;
+        used += got;
+    }
+    return used;
+}
+
+void WriteReason(char* reason, size_t reasonSize, const char* text) {
+    if (reason != nullptr && reasonSize > 0) std::snprintf(reason, reasonSize, "%s", text);
+}
+
+}  // namespace
+
+SDL_RWops* KitOpenDataFile(const char* path, int64_t maxBytes, char* reason, size_t reasonSize) {
+    char why[FAILURE_SIZE] = "";
+    int error = 0;
+    SDL_RWops* result = nullptr;
+    // Opening without waiting: a FIFO with no writer would otherwise hold the start forever.
+    const int fd = path == nullptr ? -1 : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (path == nullptr) {
+        std::snprintf(why, sizeof why, "no file name");
+    } else if (fd < 0 || fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        std::snprintf(why, sizeof why, "not a regular file");
+    } else if (status.st_size > maxBytes) {
+        std::snprintf(why, sizeof why, "larger than %lld bytes", static_cast<long long>(maxBytes));
+    } else {
+        const int flags = fcntl(fd, F_GETFL);
+        FILE* stream = nullptr;
+        if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) {
+            stream = fdopen(fd, "rb");
+        }
+        if (stream == nullptr) {
+            error = errno;
+        } else {
+            // From here the stream owns the descriptor.
+            result = SDL_RWFromFP(stream, SDL_TRUE);
+            if (result == nullptr) {
+                std::snprintf(why, sizeof why, "%s", SDL_GetError());
+                std::fclose(stream);
+            }
+            KitSetDataFileFailure(why);
+            WriteReason(reason, reasonSize, why);
+            return result;
+        }
+    }
+    if (error != 0) std::snprintf(why, sizeof why, "%s", std::strerror(error));
+    if (fd >= 0) close(fd);
+    KitSetDataFileFailure(why);
+    lastError = error;
+    WriteReason(reason, reasonSize, why);
+    errno = error;
+    return nullptr;
+}
+
+int64_t KitReadDataFile(const char* path, char* buffer, size_t bufferSize, char* reason,
+                        size_t reasonSize) {
+    SDL_RWops* file = KitOpenDataFile(path, static_cast<int64_t>(bufferSize), reason, reasonSize);
+    if (file == nullptr) return -1;
+    // The file may grow after it was measured: the read stops at the buffer's end all the same.
+    size_t used = 0;
+    while (used < bufferSize) {
+        const size_t got = SDL_RWread(file, buffer + used, 1, bufferSize - used);
+        if (got == 0) break;
+        used += got;
+    }
+    SDL_RWclose(file);
+    return static_cast<int64_t>(used);
+}
+
+bool KitNextDataLine(const char* text, size_t size, size_t* position, char* line, size_t lineSize) {
+    if (line == nullptr || lineSize < 2 || *position >= size) return false;
+    size_t length = 0;
+    while (*position < size && length + 1 < lineSize) {
+        const char c = text[(*position)++];
+        line[length++] = c;
+        if (c == '\n') break;
+    }
+    line[length] = '\0';
+    return true;
+}
+
+const char* KitDataFileFailure() {
+    return lastFailure;
+}
+
+bool KitDataFileMissing() {
+    return lastError == ENOENT;
+}
+
+void KitSetDataFileFailure(const char* reason) {
+    lastError = 0;
+    std::snprintf(lastFailure, sizeof lastFailure, "%s", reason == nullptr ? "" : reason);
+}
+
+bool KitCheckPictureFile(SDL_RWops* file, char* reason, size_t reasonSize) {
+    int width;
+    int height;
+    const bool fits = KitCheckPictureHeader(ReadFromFile, file, KIT_PICTURE_SIDE_LIMIT, &width,
+                                            &height, reason, reasonSize);
+    SDL_RWseek(file, 0, RW_SEEK_SET);
+    return fits;
+}

@@ -1,0 +1,47 @@
+// The one checked way into the game's data files: a file is opened without waiting on it, must
+// be a regular file (a link is judged by what it points to) no larger than the limit of its
+// kind, and is read no further than that limit. A refused file comes back with a short reason
+// for the line that names it. No SDL header: the shell reads its text files through here too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SDL_RWops;
+
+// The largest file of each kind the game reads. The shipped set is far below each (pictures up
+// to 1.2 MB, music tracks 0.4 MB, effects 0.1 MB, text files under 1 KB); the limits leave room
+// for a much bigger hand-made set while keeping a wrong file from filling the memory.
+constexpr int64_t KIT_PICTURE_FILE_LIMIT = 64 * 1024 * 1024;  // a 4096 x 4096 24-bit BMP fits
+constexpr int64_t KIT_SOUND_FILE_LIMIT = 16 * 1024 * 1024;    // 17 minutes of MP3 at 128 kbit/s
+constexpr int64_t KIT_CONFIG_FILE_LIMIT = 64 * 1024;          // screen mode, sound list
+// The longest side of a picture, checked from its header before it is decoded.
+constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
+
+// Opens `path` (already resolved) for reading, or returns null and writes why into `reason`
+// ("not a regular file", "larger than N bytes" or the system's word); errno is then the
+// system's error (ENOENT for a missing file), or 0 when the file itself was refused. The caller
+// closes the result with SDL_RWclose.
+SDL_RWops* KitOpenDataFile(const char* path, int64_t maxBytes, char* reason, size_t reasonSize);
+
+// Reads the whole of `path` (already resolved) into `buffer`, refusing a file larger than
+// bufferSize bytes and never reading more; returns the number of bytes read, or -1 with
+// `reason` and errno written as KitOpenDataFile writes them.
+int64_t KitReadDataFile(const char* path, char* buffer, size_t bufferSize, char* reason,
+                        size_t reasonSize);
+
+// Takes the next line of `text` (size bytes) from *position into `line`, as fgets takes it from
+// a file: up to and with its '\n', or lineSize - 1 bytes of a longer line; false at the end.
+bool KitNextDataLine(const char* text, size_t size, size_t* position, char* line, size_t lineSize);
+
+// Why the last data file opened here (or checked, as a picture's header is) was refused, or ""
+// when it was not: then a failed load means the file itself could not be decoded.
+const char* KitDataFileFailure();
+// True when that refusal was for a file that does not exist.
+bool KitDataFileMissing();
+// Records a refusal found after opening (such as a picture header out of bounds).
+void KitSetDataFileFailure(const char* reason);
+
+// Checks the picture header of an opened picture file (see kit/picture_header.h) against
+// KIT_PICTURE_SIDE_LIMIT, leaving the file at its start; false with the reason written.
+bool KitCheckPictureFile(SDL_RWops* file, char* reason, size_t reasonSize);
