@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,29 +85,66 @@ bool PoolsFull() {
            debrisPool.liveCount == ACTOR_POOL_CAPACITY;
 }
 
+// A hash of the back buffer, so that a change of how the kit draws can be seen not to change
+// the picture.
+uint32_t PictureHash() {
+    static uint32_t pixels[320 * 240];
+    if (!KitSeamReadBackBuffer(pixels, 320, 240)) return 0;
+    uint32_t hash = 2166136261u;  // FNV-1a over the pixels' bytes
+    for (uint32_t pixel : pixels) {
+        for (int shift = 0; shift < 32; shift += 8)
+            hash = (hash ^ ((pixel >> shift) & 0xFF)) * 16777619u;
+    }
+    return hash;
+}
+
+constexpr int WORST_FRAMES = 2000;
+
 // The whole play frame (event timers, player, walkers, contacts, world and text drawing) with
-// every pool full before each measured frame.
+// every pool full before each measured frame, 2,000 frames a run, each timed on its own: the
+// median and the 99th percentile, and the hashes of the first and last frames' pictures.
 void BM_WorstObjectFrame(benchmark::State& state) {
     if (!StartOnce()) {
         state.SkipWithError("kit or data set not available (build the game_data target)");
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    static double frameMs[WORST_FRAMES];
     BeginPlay();
     FillPools();
     int notFull = 0;
+    int frame = 0;
+    uint32_t firstHash = 0;
     for (auto _ : state) {
         // Glows thin out from their first update on, so the pools are filled afresh each frame.
         state.PauseTiming();
         FillPools();
         if (!PoolsFull()) ++notFull;
         state.ResumeTiming();
+        Clock::time_point start = Clock::now();
         PlayFrame();
+        frameMs[frame % WORST_FRAMES] =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (frame == 0) {
+            state.PauseTiming();
+            firstHash = PictureHash();
+            state.ResumeTiming();
+        }
+        ++frame;
     }
     if (gameState.scene != SCENE_PLAY) state.SkipWithError("the stage did not stay in play");
     if (notFull != 0) state.SkipWithError("a pool was not full before a frame");
+    const int n = std::min(frame, WORST_FRAMES);
+    std::sort(frameMs, frameMs + n);
     state.counters["objects"] = objectPool.liveCount;
+    state.counters["median_ms"] = n > 0 ? frameMs[n / 2] : 0.0;
+    state.counters["p99_ms"] = n > 0 ? frameMs[std::min(n - 1, n * 99 / 100)] : 0.0;
+    state.counters["max_ms"] = n > 0 ? frameMs[n - 1] : 0.0;
+    char label[64];
+    std::snprintf(label, sizeof label, "pictures %08x %08x", firstHash, PictureHash());
+    state.SetLabel(label);
 }
-BENCHMARK(BM_WorstObjectFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstObjectFrame)->Iterations(WORST_FRAMES)->Unit(benchmark::kMillisecond);
 
 // The six walkers alone, as the play frame calls them: where the worst frame's time goes.
 void BM_WorstObjectWalkers(benchmark::State& state) {

@@ -1,8 +1,10 @@
 // The kit's drawing room: the draw target, clearing, presenting the back buffer to the window
 // (stretched in a scaled window, letterboxed on a full screen), colours, the blend state and
 // boxes.
+#include "kit/blit.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
+#include "kit/x11_present.h"
 
 namespace {
 
@@ -76,6 +78,7 @@ int SelectDrawTarget(int target) {
     if (!kitSystem.started) return -1;
     SDL_Texture* texture = KitTargetTexture(target);
     if (texture == nullptr) return -1;
+    KitOwnRowsBack();
     if (SDL_SetRenderTarget(kitSystem.renderer, texture) != 0) return -1;
     kitSystem.drawTarget = target;
     return 0;
@@ -83,6 +86,7 @@ int SelectDrawTarget(int target) {
 
 int ClearDrawTarget() {
     if (!kitSystem.started) return -1;
+    KitOwnRowsDrop();
     SDL_SetRenderDrawColor(kitSystem.renderer, 0, 0, 0, 255);
     return SDL_RenderClear(kitSystem.renderer) == 0 ? 0 : -1;
 }
@@ -90,18 +94,27 @@ int ClearDrawTarget() {
 int PresentBackBuffer() {
     if (!kitSystem.started) return -1;
     SDL_Renderer* renderer = kitSystem.renderer;
+    KitOwnRowsBack();
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    const SDL_Rect dest =
-        PresentRect(outW, outH, kitSettings.screenWidth, kitSettings.screenHeight);
-    SDL_SetTextureBlendMode(kitSystem.backBuffer, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(kitSystem.backBuffer, 255);
-    SDL_RenderCopy(renderer, kitSystem.backBuffer, nullptr, &dest);
-    SDL_RenderPresent(renderer);
+    const int bufferW = kitSettings.screenWidth;
+    const int bufferH = kitSettings.screenHeight;
+    const SDL_Rect dest = PresentRect(outW, outH, bufferW, bufferH);
+    if (!KitX11Present(renderer, kitSystem.backBuffer, bufferW, bufferH, dest, outW, outH)) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        // Black bars where the picture does not reach; a picture that fills the window
+        // replaces every pixel, and clearing under it would cost the software renderer a pass.
+        if (dest.x > 0 || dest.y > 0 || dest.w < outW || dest.h < outH) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+        }
+        SDL_SetTextureBlendMode(kitSystem.backBuffer, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(kitSystem.backBuffer, 255);
+        SDL_RenderCopy(renderer, kitSystem.backBuffer, nullptr, &dest);
+        SDL_RenderPresent(renderer);
+    }
     SDL_SetRenderTarget(renderer, KitTargetTexture(kitSystem.drawTarget));
     return 0;
 }
@@ -124,6 +137,7 @@ int PutBox(int x1, int y1, int x2, int y2, unsigned int colour, int filled) {
     SDL_BlendMode mode;
     uint8_t alpha;
     KitBlendFor(false, &mode, &alpha);
+    KitOwnRowsBack();
     SDL_Renderer* renderer = kitSystem.renderer;
     SDL_SetRenderDrawBlendMode(renderer, mode);
     SDL_SetRenderDrawColor(renderer, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF,

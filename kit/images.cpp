@@ -2,19 +2,17 @@
 // content) into a keyed and an opaque texture, cut parts, drawable images, and every image draw
 // (plain, mirrored, rotated, stretched, part). On the software renderer the kit turns and flips
 // pictures itself into a scratch texture kept for the kit's life: SDL would build and free
-// temporary surfaces on every such draw. Additive ones it adds straight into the target. There
-// it also keeps one texture for each way a picture is blitted, as SDL allocates whenever a
-// texture's way changes.
+// temporary surfaces on every such draw. Turned additive draws, and every draw at full strength
+// that comes down to copying opaque pixels, it writes straight into the target's pixels
+// (kit/blit.cpp). There it also keeps one texture for each way a picture is blitted, as SDL
+// allocates whenever a texture's way changes.
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
+#include "kit/blit.h"
 #include "kit/data_files.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
@@ -148,22 +146,6 @@ inline void Narrow(int64_t start, int64_t step, double inverse, uint64_t limit,
     if (high < *to) *to = high <= *from ? *from : static_cast<int>(high);
 }
 
-// Each channel of `add` (whose alpha bits are clear) added to `pixel`'s, stopping at 255, four
-// lanes at once: the low seven bits of each add apart, the top bit and the carry out by hand.
-// The alpha of `pixel` stays, as SDL's additive blend keeps the target's alpha.
-uint32_t AddSaturating(uint32_t pixel, uint32_t add) {
-#ifdef __SSE2__
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_adds_epu8(
-        _mm_cvtsi32_si128(static_cast<int>(pixel)), _mm_cvtsi32_si128(static_cast<int>(add)))));
-#else
-    constexpr uint32_t TOP = 0x80808080u;
-    const uint32_t low = (pixel & ~TOP) + (add & ~TOP);
-    const uint32_t carry = ((pixel & add) | ((pixel | add) & low)) & TOP;
-    const uint32_t sum = low ^ ((pixel ^ add) & TOP);
-    return sum | ((carry >> 7) * 0xFFu);
-#endif
-}
-
 // How a turned draw walks the target: the box it may cover inside the target and, for each row
 // of the box, where the walk enters the scaled picture. Pixel i of the scaled picture answers
 // for [i + 1/2, i + 3/2) of the turned walk, which picks the same pixels as SDL's own turn but
@@ -249,12 +231,15 @@ constexpr int WEIGHED_SIDE = 128;  // the largest scaled picture whose weighed c
 constexpr int WEIGHED_COPIES = 8;
 
 // A part of a picture scaled (and mirrored) as an additive draw with p adds it: each colour
-// weighed by the pixel's alpha and p, alpha bits clear. Copies are kept by picture, part, key,
-// p, size and mirroring: the glows of one burst fade and shrink alike and share them.
+// weighed by the pixel's alpha and p, alpha bits clear; or, for a plain copy, its pixels as they
+// are (made opaque unless keyed). Copies are kept by picture, part, key, way, p, size and
+// mirroring: the glows of one burst fade and shrink alike and share them, and so do the needles
+// of one kind.
 struct WeighedCopy {
     int owner = -1;
     SDL_Rect source{};
     bool keyed = false;
+    bool add = false;
     uint8_t p = 0;
     int w = 0;
     int h = 0;
@@ -264,12 +249,6 @@ struct WeighedCopy {
 
 WeighedCopy weighedCopies[WEIGHED_COPIES];
 int nextWeighedCopy = 0;
-uint32_t targetBox[SCRATCH_SIDE * SCRATCH_SIDE];
-struct RowSpan {
-    int from, to;
-    int64_t u, v;  // where the walk enters at `from`
-};
-RowSpan rowSpans[SCRATCH_SIDE];
 
 void ForgetWeighedCopies() {
     for (WeighedCopy& copy : weighedCopies) copy.owner = -1;
@@ -279,11 +258,12 @@ void ForgetWeighedCopies() {
 // The weighed copy of `source` of images[owner] scaled to `dest`, made now unless kept; null
 // when the scaled picture is too big to keep.
 const uint32_t* WeighedPicture(int owner, const SDL_Rect& source, const SDL_Rect& dest, bool mirror,
-                               bool keyed, uint8_t p) {
+                               bool keyed, bool add, uint8_t p) {
     if (dest.w > WEIGHED_SIDE || dest.h > WEIGHED_SIDE) return nullptr;
     for (const WeighedCopy& copy : weighedCopies) {
-        if (copy.owner == owner && copy.keyed == keyed && copy.p == p && copy.w == dest.w &&
-            copy.h == dest.h && copy.mirror == mirror && SDL_RectEquals(&copy.source, &source)) {
+        if (copy.owner == owner && copy.keyed == keyed && copy.add == add && copy.p == p &&
+            copy.w == dest.w && copy.h == dest.h && copy.mirror == mirror &&
+            SDL_RectEquals(&copy.source, &source)) {
             return copy.pixels;
         }
     }
@@ -297,13 +277,18 @@ const uint32_t* WeighedPicture(int owner, const SDL_Rect& source, const SDL_Rect
                               static_cast<const uint8_t*>(picture->pixels) +
                               static_cast<size_t>(source.y + rowIndexOf[y]) * picture->pitch) +
                           source.x;
-        for (int x = 0; x < dest.w; ++x) {
-            copy.pixels[y * dest.w + x] = Weighed(row[columnOf[x]] | opaque, p) & 0x00FFFFFFu;
+        uint32_t* to = copy.pixels + y * dest.w;
+        if (add) {
+            for (int x = 0; x < dest.w; ++x)
+                to[x] = Weighed(row[columnOf[x]] | opaque, p) & 0x00FFFFFFu;
+        } else {
+            for (int x = 0; x < dest.w; ++x) to[x] = row[columnOf[x]] | opaque;
         }
     }
     copy.owner = owner;
     copy.source = source;
     copy.keyed = keyed;
+    copy.add = add;
     copy.p = p;
     copy.w = dest.w;
     copy.h = dest.h;
@@ -311,96 +296,47 @@ const uint32_t* WeighedPicture(int owner, const SDL_Rect& source, const SDL_Rect
     return copy.pixels;
 }
 
-// Adds the walked picture into the target's own pixels: reads back the box it covers, adds and
-// writes the box back. On the software renderer a target is a plain surface, so that is two row
-// copies in place of SDL's general blit, which would weigh and add a scratch texture pixel by
-// pixel. False when this draw is left to the scratch texture.
-bool AddTurned(int owner, bool keyed, const SDL_Rect& source, const SDL_Rect& dest, bool mirror,
-               const TurnWalk& walk, SDL_Texture* target, uint8_t p, int* result) {
-    const uint32_t* weighed = WeighedPicture(owner, source, dest, mirror, keyed, p);
+// Adds the walked picture into the target's pixels the kit holds, or copies its opaque pixels
+// over them (a draw at full strength of a picture without partial alpha): in place of SDL's
+// general blit of a scratch texture, which would weigh every pixel. False when this draw is
+// left to the scratch texture.
+bool OwnTurned(int owner, bool keyed, bool add, const SDL_Rect& source, const SDL_Rect& dest,
+               bool mirror, const TurnWalk& walk, uint8_t p, int* result) {
+    const uint32_t* weighed = WeighedPicture(owner, source, dest, mirror, keyed, add, p);
     if (weighed == nullptr) return false;
-    // Each row's exact span inside the picture (the inside of a straight walk is one run).
-    int boxLeft = walk.w;
-    int boxRight = 0;
-    int boxTop = walk.h;
-    int boxBottom = 0;
-    int aboveFrom = 0;
-    int aboveTo = 0;
+    int targetW = 0;
+    int targetH = 0;
+    uint32_t* pixels = KitOwnRows(walk.top, walk.top + walk.h, &targetW, &targetH);
+    if (pixels == nullptr) return false;
+    // Each row's steps that may land inside (the walk tests every step itself), as the scratch
+    // way samples them.
     for (int y = 0; y < walk.h; ++y) {
-        RowSpan& span = rowSpans[y];
-        StartRow(walk, dest, y, &span.u, &span.v);
-        const auto inside = [&walk, &span](int x) {
-            return Inside(walk, span.u + walk.du * x, span.v + walk.dv * x);
-        };
-        // The ends mostly move a step or two from the row above's: look there first. The left
-        // end is found stepping left from inside, or right from outside on its left.
-        bool found = false;
-        if (aboveTo > aboveFrom) {
-            int x = aboveFrom;
-            if (inside(x)) {
-                while (x > 0 && inside(x - 1)) --x;
-                found = true;
-            } else {
-                for (int k = 0; k < 4 && !found && x + 1 < walk.w; ++k) found = inside(++x);
-            }
-            if (found) {
-                span.from = x;
-                int z = std::max(x, aboveTo - 1);
-                if (inside(z)) {
-                    while (z + 1 < walk.w && inside(z + 1)) ++z;
-                } else {
-                    while (!inside(z)) --z;  // stops at the left end at the latest
-                }
-                span.to = z + 1;
-            }
-        }
-        if (!found) {
-            NarrowRow(walk, span.u, span.v, &span.from, &span.to);
-            while (span.from < span.to && !inside(span.from)) ++span.from;
-            while (span.to > span.from && !inside(span.to - 1)) --span.to;
-        }
-        aboveFrom = span.from;
-        aboveTo = span.to;
-        if (span.to <= span.from) continue;
-        span.u += walk.du * span.from;
-        span.v += walk.dv * span.from;
-        boxLeft = std::min(boxLeft, span.from);
-        boxRight = std::max(boxRight, span.to);
-        boxTop = std::min(boxTop, y);
-        boxBottom = y + 1;
-    }
-    if (boxRight <= boxLeft) {
-        *result = 0;
-        return true;
-    }
-    const SDL_Rect box{walk.left + boxLeft, walk.top + boxTop, boxRight - boxLeft,
-                       boxBottom - boxTop};
-    const int pitch = box.w * static_cast<int>(sizeof(uint32_t));
-    if (SDL_RenderReadPixels(kitSystem.renderer, &box, SDL_PIXELFORMAT_ARGB8888, targetBox,
-                             pitch) != 0) {
-        return false;
-    }
-    const int64_t du = walk.du;
-    const int64_t dv = walk.dv;
-    const int64_t stride = dest.w;
-    for (int y = boxTop; y < boxBottom; ++y) {
-        const RowSpan& span = rowSpans[y];
-        uint32_t* row = targetBox + static_cast<size_t>(y - boxTop) * box.w - boxLeft;
-        int64_t u = span.u;
-        int64_t v = span.v;
-        for (int x = span.from; x < span.to; ++x, u += du, v += dv) {
-            row[x] = AddSaturating(row[x], weighed[(v >> 32) * stride + (u >> 32)]);
+        int64_t u = 0;
+        int64_t v = 0;
+        int from = 0;
+        int to = walk.w;
+        StartRow(walk, dest, y, &u, &v);
+        NarrowRow(walk, u, v, &from, &to);
+        if (to <= from) continue;
+        uint32_t* row = pixels + static_cast<size_t>(walk.top + y) * targetW + walk.left + from;
+        const KitWalk along{weighed, dest.w,  u + walk.du * from, v + walk.dv * from,
+                            walk.du, walk.dv, walk.limitU,        walk.limitV};
+        if (add) {
+            KitAddWalk(along, row, to - from);
+        } else {
+            KitCopyWalk(along, row, to - from);
         }
     }
-    *result = SDL_UpdateTexture(target, &box, targetBox, pitch) == 0 ? 0 : -1;
+    *result = 0;
     return true;
 }
 
 // Draws `source` (in the owner's pixels) scaled to `dest`, turned by `radians` clockwise about
 // the centre of `dest` and flipped left-right first when `mirror`, by sampling the picture into
 // the scratch texture (nearest pixel) and copying that with the current blend state, or for an
-// additive draw by adding the same samples into the target. Pixels outside the turned picture
-// stay transparent. False when this draw is left to SDL.
+// additive draw or a plain copy at full strength by adding or copying the same samples into the
+// target. Pixels outside the turned picture stay transparent. False when this draw is left to
+// SDL.
 bool DrawTurned(int ownerIndex, bool keyed, const SDL_Rect& source, const SDL_Rect& dest,
                 double radians, bool mirror, int* result) {
     const ImageSlot& owner = images[ownerIndex];
@@ -429,7 +365,13 @@ bool DrawTurned(int ownerIndex, bool keyed, const SDL_Rect& source, const SDL_Re
     // Unweighed, a pixel of partial alpha would be weighed by SDL's blit, in SDL's own rounding.
     if (mode == SDL_BLENDMODE_ADD && directAdd && targetFormat == SDL_PIXELFORMAT_ARGB8888 &&
         (weigh || !keyed || !owner.partialAlpha) &&
-        AddTurned(ownerIndex, keyed, source, dest, mirror, walk, target, alpha, result)) {
+        OwnTurned(ownerIndex, keyed, true, source, dest, mirror, walk, alpha, result)) {
+        return true;
+    }
+    // At full strength a picture of opaque and transparent pixels only is a plain copy.
+    if (mode == SDL_BLENDMODE_BLEND && alpha == 255 && KitOwnCopies() &&
+        (!keyed || !owner.partialAlpha) &&
+        OwnTurned(ownerIndex, keyed, false, source, dest, mirror, walk, alpha, result)) {
         return true;
     }
     SDL_Texture* scratch = mode == SDL_BLENDMODE_ADD ? scratchAdd
@@ -497,6 +439,7 @@ bool DrawTurned(int ownerIndex, bool keyed, const SDL_Rect& source, const SDL_Re
         return true;
     }
     SDL_SetTextureAlphaMod(scratch, weigh ? 255 : alpha);
+    KitOwnRowsBack();
     const SDL_Rect used{usedLeft, usedTop, usedRight - usedLeft, usedBottom - usedTop};
     const SDL_Rect to{walk.left + usedLeft, walk.top + usedTop, used.w, used.h};
     *result = SDL_RenderCopy(kitSystem.renderer, scratch, &used, &to) == 0 ? 0 : -1;
@@ -562,14 +505,29 @@ int Draw(int image, int trans, SDL_Rect source, const SDL_Rect& dest, double rad
     source.x += slot->source.x;
     source.y += slot->source.y;
     const bool turned = radians != 0.0 || mirror;
+    SDL_BlendMode mode;
+    uint8_t alpha;
+    KitBlendFor(trans != 0, &mode, &alpha);
+    // Unturned at its own size and full strength, SDL's blit copies the opaque pixels and skips
+    // the transparent ones: the kit copies them itself, unless some pixels are of partial alpha.
+    // Mirrored, the turned walk below would pick column w - 1 - i for pixel i: the same copy
+    // read leftwards.
+    const bool plainCopy =
+        mode == SDL_BLENDMODE_NONE ||
+        (mode == SDL_BLENDMODE_BLEND && alpha == 255 && (trans == 0 || !owner.partialAlpha));
+    const bool straight =
+        radians == 0.0 && (!mirror || (source.w <= SCRATCH_SIDE && source.h <= SCRATCH_SIDE));
+    if (softwareRenderer && straight && plainCopy && owner.pixels != nullptr && KitOwnCopies() &&
+        dest.w == source.w && dest.h == source.h &&
+        KitOwnCopy(owner.pixels, source, dest.x, dest.y, mirror, trans != 0)) {
+        return 0;
+    }
     int result = 0;
     if ((turned || StretchedOverEdge(source, dest)) &&
         DrawTurned(slot->owner, trans != 0, source, dest, radians, mirror, &result)) {
         return result;
     }
-    SDL_BlendMode mode;
-    uint8_t alpha;
-    KitBlendFor(trans != 0, &mode, &alpha);
+    KitOwnRowsBack();
     if (softwareRenderer) texture = TextureForWay(owner, trans != 0, BlitWay(mode, alpha));
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
@@ -613,6 +571,7 @@ void KitImagesStart() {
             softwareRenderer = false;
         }
     }
+    KitOwnStart(softwareRenderer);
 }
 
 void KitImagesEnd() {
@@ -637,6 +596,7 @@ void KitImagesEnd() {
     scratchBlend = nullptr;
     scratchFaded = nullptr;
     softwareRenderer = false;
+    KitOwnStart(false);
     ForgetWeighedCopies();
     for (int i = 0; i < imageCount; ++i) images[i] = ImageSlot{};
     imageCount = 0;
@@ -726,6 +686,7 @@ int MakeDrawableGraph(int width, int height, int /*trans*/) {
                                              SDL_TEXTUREACCESS_TARGET, width, height);
     if (texture == nullptr) return -1;
     // A new drawable starts black, like a cleared target.
+    KitOwnRowsBack();
     SDL_SetRenderTarget(kitSystem.renderer, texture);
     SDL_SetRenderDrawColor(kitSystem.renderer, 0, 0, 0, 255);
     SDL_RenderClear(kitSystem.renderer);

@@ -77,3 +77,22 @@ void KitDrawStart();
 const char* ProgramName();
 // Writes a one-line report "name: what: detail" on standard error.
 void KitReport(const char* what, const char* detail);
+
+// ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------
+
+// GetMilliClock's reading at `nowNs` on the monotonic clock: whole milliseconds, wrapping at 2^32.
+uint32_t KitMilliClockAt(uint64_t nowNs);
+// The first moment at which the millisecond clock, read at `nowNs`, has advanced by
+// `milliseconds`; Sleep wakes then.
+uint64_t KitSleepDeadlineNs(uint64_t nowNs, uint32_t milliseconds);
+
+// How late the recent plain sleeps woke past the moment they asked for.
+struct KitWakeHistory {
+    static constexpr int SIZE = 64;
+    int64_t lateNs[SIZE] = {};
+    int count = 0;  // samples held, at most SIZE
+    int next = 0;   // the slot the next sample goes to
+};
+void KitRecordWake(KitWakeHistory& history, int64_t lateNs);
+// How long before its deadline Sleep stops sleeping and waits the rest out awake.
+int64_t KitWakeMarginNs(const KitWakeHistory& history);

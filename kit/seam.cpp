@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "kit/blit.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_seam.h"
@@ -17,6 +18,7 @@ namespace {
 bool ReadBack(const SDL_Rect& rect, void* pixels, int pitch) {
     if (!kitSystem.started) return false;
     SDL_Renderer* renderer = kitSystem.renderer;
+    KitOwnRowsBack();
     SDL_SetRenderTarget(renderer, kitSystem.backBuffer);
     const bool read =
         SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;

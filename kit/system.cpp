@@ -2,12 +2,12 @@
 // renderer, back buffer and the other rooms), the message pump, the clock and Sleep, the
 // single-instance lock, error messages and the resolution of the game's file names.
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,7 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_seam.h"
+#include "kit/x11_present.h"
 
 KitSettings kitSettings;
 KitSystem kitSystem;
@@ -93,6 +94,7 @@ void TearDown() {
     KitTextEnd();
     KitImagesEnd();
     if (kitSystem.backBuffer != nullptr) SDL_DestroyTexture(kitSystem.backBuffer);
+    KitX11PresentEnd();
     if (kitSystem.renderer != nullptr) SDL_DestroyRenderer(kitSystem.renderer);
     if (kitSystem.window != nullptr) SDL_DestroyWindow(kitSystem.window);
     if (SDL_WasInit(0) != 0) SDL_Quit();
@@ -100,9 +102,41 @@ void TearDown() {
     ReleaseInstanceLock();
 }
 
+// An X server that offers no direct rendering (neither DRI3 nor DRI2: Xvfb, a remote display,
+// a machine without a GPU) gives OpenGL only through Mesa's software rasteriser: in play at
+// twice the size on Xvfb, 143 MB, 19 threads and a quarter of a core, against 67 MB, 3 threads
+// and a twentieth of a core for SDL's software renderer drawing the same picture.
+bool X11WithoutDirectRendering(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    int opcode;
+    int event;
+    int error;
+    Display* display = info.info.x11.display;
+    return !XQueryExtension(display, "DRI3", &opcode, &event, &error) &&
+           !XQueryExtension(display, "DRI2", &opcode, &event, &error);
+}
+
+int SoftwareRendererIndex() {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, "software") == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// SDL's first renderer that works (OpenGL where there is a GPU), unless SDL_RENDER_DRIVER names
+// one, or the display has no GPU to draw with: then the software renderer.
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool vsync) {
     Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    int index = -1;
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && X11WithoutDirectRendering(window)) {
+        index = SoftwareRendererIndex();
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, index, flags);
     if (renderer == nullptr && vsync) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     }
@@ -209,6 +243,10 @@ int InitMediaSystem() {
 
     // Nearest-neighbour everywhere: the picture is pixel art, scaled by whole steps.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The software renderer draws into the window surface; unless told otherwise SDL would
+    // show that surface through a hidden OpenGL context, which on X11 alone more than doubles
+    // the game's memory (153 MB against 65) and adds 17 threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         KitReport("cannot start the video system", SDL_GetError());
         TearDown();
@@ -255,6 +293,7 @@ int InitMediaSystem() {
     }
     // After the renderer: one that needs another kind of window has SDL make the window anew.
     SetLegacyTitle(kitSystem.window, kitSettings.title);
+    KitX11PresentStart(kitSystem.window, kitSystem.renderer);
     kitSystem.backBuffer = SDL_CreateTexture(kitSystem.renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_TARGET, width, height);
     if (kitSystem.backBuffer == nullptr) {
@@ -305,40 +344,99 @@ int ProcessMessage() {
 
 // ---- Clock ---------------------------------------------------------------------------------
 
+namespace {
+
+constexpr uint64_t NS_PER_MS = 1000000;
+constexpr uint64_t NS_PER_S = 1000000000;
+// Until a few sleeps have been seen the margin is a guess. Then the worst sixteenth of the
+// recent wake-ups is left aside, so that a moment of load does not keep every later frame
+// waiting awake, and a little is added for the next one.
+constexpr int WAKE_SAMPLES_NEEDED = 8;
+constexpr int64_t WAKE_MARGIN_START_NS = 500000;
+constexpr int64_t WAKE_MARGIN_HEADROOM_NS = 50000;
+constexpr int64_t WAKE_MARGIN_MIN_NS = 100000;
+// Waiting awake costs a core; past this a late frame is the lesser harm.
+constexpr int64_t WAKE_MARGIN_MAX_NS = 1000000;
+
+KitWakeHistory wakeHistory;
+
+uint64_t MonotonicNs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * NS_PER_S + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The pause hint keeps a wait spent awake from starving the core's other hardware thread.
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+uint32_t KitMilliClockAt(uint64_t nowNs) {
+    return static_cast<uint32_t>(nowNs / NS_PER_MS);
+}
+
+uint64_t KitSleepDeadlineNs(uint64_t nowNs, uint32_t milliseconds) {
+    return (nowNs / NS_PER_MS + milliseconds) * NS_PER_MS;
+}
+
+void KitRecordWake(KitWakeHistory& history, int64_t lateNs) {
+    history.lateNs[history.next] = std::max<int64_t>(lateNs, 0);
+    history.next = (history.next + 1) % KitWakeHistory::SIZE;
+    if (history.count < KitWakeHistory::SIZE) history.count += 1;
+}
+
+int64_t KitWakeMarginNs(const KitWakeHistory& history) {
+    if (history.count < WAKE_SAMPLES_NEEDED) return WAKE_MARGIN_START_NS;
+    int64_t late[KitWakeHistory::SIZE];
+    std::copy(history.lateNs, history.lateNs + history.count, late);
+    const int rank = history.count - 1 - history.count / 16;
+    std::nth_element(late, late + rank, late + history.count);
+    return std::clamp(late[rank] + WAKE_MARGIN_HEADROOM_NS, WAKE_MARGIN_MIN_NS, WAKE_MARGIN_MAX_NS);
+}
+
+// The monotonic clock in whole milliseconds, as the clock Sleep waits on.
 int GetMilliClock(int /*unused*/) {
-    uint32_t ms = kitSeam.enabled ? kitSeam.clock : static_cast<uint32_t>(SDL_GetTicks64());
+    uint32_t ms = kitSeam.enabled ? kitSeam.clock : KitMilliClockAt(MonotonicNs());
     return static_cast<int>(ms);
 }
 
+// Wakes when the millisecond clock has advanced by `milliseconds`, not that long after the
+// call: the frame loop counts whole milliseconds, and counting from the call would add the part
+// of the current millisecond already gone to the frame. A plain sleep on this kind of machine
+// wakes a tenth of a millisecond late, and now and then a few, so it sleeps (to an absolute
+// time, with the timer slack lowered) only until a margin before the deadline, learned from how
+// late the recent sleeps woke, and waits the rest out awake.
 void Sleep(unsigned int milliseconds) {
     if (kitSeam.enabled) {
         kitSeam.clock += milliseconds;
         kitSeam.slept += milliseconds;
         return;
     }
-    // A plain sleep wakes up late by a fraction of a millisecond or more, and the frame pacing
-    // would add that to every frame. So sleep to just short of the deadline with the timer
-    // slack lowered, then yield until the high-resolution counter reaches it.
     static bool slackLowered = false;
     if (!slackLowered) {
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         slackLowered = true;
     }
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
-    const uint64_t deadline = SDL_GetPerformanceCounter() + milliseconds * frequency / 1000;
-    const uint64_t spinWindow = frequency / 2000;  // the last half millisecond
-    for (;;) {
-        uint64_t now = SDL_GetPerformanceCounter();
-        if (now >= deadline) return;
-        uint64_t left = deadline - now;
-        if (left > spinWindow) {
-            uint64_t nanoseconds = (left - spinWindow) * 1000000000ULL / frequency;
-            timespec pause{static_cast<time_t>(nanoseconds / 1000000000ULL),
-                           static_cast<long>(nanoseconds % 1000000000ULL)};
-            nanosleep(&pause, nullptr);
-        } else {
-            sched_yield();
-        }
+    uint64_t now = MonotonicNs();
+    const uint64_t deadline = KitSleepDeadlineNs(now, milliseconds);
+    const uint64_t margin = static_cast<uint64_t>(KitWakeMarginNs(wakeHistory));
+    if (deadline > now + margin) {
+        const uint64_t wake = deadline - margin;
+        const timespec at{static_cast<time_t>(wake / NS_PER_S), static_cast<long>(wake % NS_PER_S)};
+        int failure;
+        do {
+            failure = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+        } while (failure == EINTR);
+        now = MonotonicNs();
+        if (failure == 0) KitRecordWake(wakeHistory, static_cast<int64_t>(now - wake));
+    }
+    while (now < deadline) {
+        CpuRelax();
+        now = MonotonicNs();
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "kit/blit.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_seam.h"
@@ -219,6 +220,7 @@ int Blit(SDL_Texture* texture, int x, int y, int w, int h) {
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureAlphaMod(texture, alpha);
     const SDL_Rect dest{x, y, w, h};
+    KitOwnRowsBack();
     return SDL_RenderCopy(kitSystem.renderer, texture, nullptr, &dest) == 0 ? 0 : -1;
 }
 

@@ -40,7 +40,9 @@ MUSEUM_SIGN = "[森林博物館]"
 
 def changed_pixels(before, after, box):
     """Pixels inside box (x0, y0, x1, y1), right and bottom exclusive, that differ between two
-    screenshots, with whether each got lighter."""
+    screenshots, with whether each got lighter. A channel one step darker still counts as
+    lighter: the software renderer's blend rounds each of its two products down, so text's
+    faintest edge pixels can land a step below what lies under them."""
     width = before[0]
     x0, y0, x1, y1 = box
     changed = []
@@ -49,7 +51,7 @@ def changed_pixels(before, after, box):
             i = (y * width + x) * 3
             a, b = before[2][i:i + 3], after[2][i:i + 3]
             if a != b:
-                changed.append((x, y, sum(b) > sum(a)))
+                changed.append((x, y, all(q >= p - 1 for p, q in zip(a, b))))
     return changed
 
 

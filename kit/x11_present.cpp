@@ -1,0 +1,164 @@
+// The software renderer's present on X11 without SDL's blitter or a round trip; see
+// x11_present.h.
+#include "kit/x11_present.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t COLOUR_BITS = 0xFFFFFF;  // what SDL's copy into the window leaves
+
+struct X11Present {
+    bool active = false;
+    Display* display = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    // The back buffer read back, and the window's picture the image sends: made again only
+    // when a size changes, so a steady frame allocates nothing.
+    uint32_t* buffer = nullptr;
+    int bufferW = 0;
+    int bufferH = 0;
+    uint32_t* pixels = nullptr;
+    XImage* image = nullptr;
+    int windowW = 0;
+    int windowH = 0;
+};
+
+X11Present present;
+
+void DropWindowPicture() {
+    if (present.image != nullptr) {
+        present.image->data = nullptr;  // freed below, not by Xlib
+        XDestroyImage(present.image);
+        present.image = nullptr;
+    }
+    std::free(present.pixels);
+    present.pixels = nullptr;
+    present.windowW = 0;
+    present.windowH = 0;
+}
+
+// A black picture of the window's size and an image over it, if X reads it as the kit writes
+// it: 32 bits a pixel, red, green and blue in the low three bytes, this machine's byte order.
+bool MakeWindowPicture(int w, int h) {
+    DropWindowPicture();
+    if (w <= 0 || h <= 0) return false;
+    present.pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, 4));
+    if (present.pixels == nullptr) return false;
+    present.image =
+        XCreateImage(present.display, present.visual, static_cast<unsigned>(present.depth), ZPixmap,
+                     0, reinterpret_cast<char*>(present.pixels), static_cast<unsigned>(w),
+                     static_cast<unsigned>(h), 32, w * 4);
+    if (present.image == nullptr) {
+        DropWindowPicture();
+        return false;
+    }
+    present.image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    if (present.image->bits_per_pixel != 32 || present.image->red_mask != 0xFF0000 ||
+        present.image->green_mask != 0x00FF00 || present.image->blue_mask != 0x0000FF) {
+        DropWindowPicture();
+        return false;
+    }
+    present.windowW = w;
+    present.windowH = h;
+    return true;
+}
+
+bool MakeBuffer(int w, int h) {
+    std::free(present.buffer);
+    present.buffer = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
+    present.bufferW = present.buffer != nullptr ? w : 0;
+    present.bufferH = present.buffer != nullptr ? h : 0;
+    return present.buffer != nullptr;
+}
+
+// Each pixel of the w x h source as a scale x scale block from `out` on (pitch in pixels).
+void Enlarge(const uint32_t* source, int w, int h, int scale, uint32_t* out, int pitch) {
+    const size_t rowBytes = static_cast<size_t>(w) * scale * 4;
+    for (int y = 0; y < h; ++y, source += w, out += static_cast<ptrdiff_t>(pitch) * scale) {
+        uint32_t* row = out;
+        if (scale == 1) {
+            for (int x = 0; x < w; ++x) row[x] = source[x] & COLOUR_BITS;
+        } else if (scale == 2) {
+            for (int x = 0; x < w; ++x) row[2 * x] = row[2 * x + 1] = source[x] & COLOUR_BITS;
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t colour = source[x] & COLOUR_BITS;
+                for (int k = 0; k < scale; ++k) *row++ = colour;
+            }
+        }
+        for (int k = 1; k < scale; ++k)
+            std::memcpy(out + static_cast<ptrdiff_t>(pitch) * k, out, rowBytes);
+    }
+}
+
+}  // namespace
+
+bool KitX11PresentStart(SDL_Window* window, SDL_Renderer* renderer) {
+    KitX11PresentEnd();
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "software") != 0) {
+        return false;
+    }
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &attributes) == 0) {
+        return false;
+    }
+    present.display = wm.info.x11.display;
+    present.window = wm.info.x11.window;
+    present.visual = attributes.visual;
+    present.depth = attributes.depth;
+    present.gc = XCreateGC(present.display, present.window, 0, nullptr);
+    if (present.gc == nullptr || !MakeWindowPicture(attributes.width, attributes.height)) {
+        KitX11PresentEnd();
+        return false;
+    }
+    present.active = true;
+    return true;
+}
+
+bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW, int bufferH,
+                   const SDL_Rect& dest, int outW, int outH) {
+    if (!present.active || bufferW <= 0 || bufferH <= 0) return false;
+    const int scale = dest.w / bufferW;
+    if (scale < 1 || dest.w != bufferW * scale || dest.h != bufferH * scale || dest.x < 0 ||
+        dest.y < 0 || dest.x + dest.w > outW || dest.y + dest.h > outH) {
+        return false;
+    }
+    if ((outW != present.windowW || outH != present.windowH) && !MakeWindowPicture(outW, outH)) {
+        return false;
+    }
+    if ((bufferW != present.bufferW || bufferH != present.bufferH) &&
+        !MakeBuffer(bufferW, bufferH)) {
+        return false;
+    }
+    if (SDL_SetRenderTarget(renderer, backBuffer) != 0 ||
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, present.buffer,
+                             bufferW * 4) != 0) {
+        return false;
+    }
+    Enlarge(present.buffer, bufferW, bufferH, scale,
+            present.pixels + static_cast<ptrdiff_t>(dest.y) * outW + dest.x, outW);
+    XPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
+              static_cast<unsigned>(outW), static_cast<unsigned>(outH));
+    XFlush(present.display);
+    return true;
+}
+
+void KitX11PresentEnd() {
+    DropWindowPicture();
+    std::free(present.buffer);
+    if (present.gc != nullptr) XFreeGC(present.display, present.gc);
+    present = X11Present{};
+}

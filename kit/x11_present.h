@@ -1,0 +1,23 @@
+// The software renderer's present on X11, done by the kit. SDL's own scales the back buffer
+// into the window surface with its general per-pixel blitter, then waits for the X server to
+// answer after every picture (XSync), and each answer is read into freshly allocated memory:
+// three allocations a frame. The kit enlarges the back buffer by its whole scale itself (each
+// pixel a block, as SDL's nearest-neighbour scaling does) into a window picture it keeps, and
+// sends that with XPutImage and a flush: one-way requests, no answer, nothing allocated. The
+// socket holds the game back if the server falls behind, as the wait did.
+#pragma once
+
+#include <SDL.h>
+
+// After the renderer is made: true when the kit presents this window itself (SDL's X11 video
+// driver with the software renderer, a window of 24-bit colour in 32-bit pixels); false leaves
+// the present to SDL.
+bool KitX11PresentStart(SDL_Window* window, SDL_Renderer* renderer);
+// Shows the back buffer (bufferW x bufferH, selected as the render target by this call) at
+// `dest` of the window (outW x outH pixels), black around it. False, with nothing sent, when
+// the kit does not present this window or dest is not the buffer at a whole scale inside the
+// window: the caller presents through SDL instead.
+bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW, int bufferH,
+                   const SDL_Rect& dest, int outW, int outH);
+// Before the window goes: frees what the present holds.
+void KitX11PresentEnd();
