@@ -5,6 +5,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,10 @@ struct X11Present {
     int bufferH = 0;
     uint32_t* pixels = nullptr;
     XImage* image = nullptr;
+    // On a local server the window picture lies in memory shared with it: the server reads it
+    // from there, where through the socket Xlib would copy it twice more every frame.
+    bool shared = false;
+    XShmSegmentInfo segment{};
     int windowW = 0;
     int windowH = 0;
 };
@@ -40,7 +47,15 @@ void DropWindowPicture() {
         XDestroyImage(present.image);
         present.image = nullptr;
     }
-    std::free(present.pixels);
+    if (present.shared) {
+        XShmDetach(present.display, &present.segment);
+        XSync(present.display, False);
+        shmdt(present.segment.shmaddr);
+        present.segment = XShmSegmentInfo{};
+        present.shared = false;
+    } else {
+        std::free(present.pixels);
+    }
     present.pixels = nullptr;
     present.windowW = 0;
     present.windowH = 0;
@@ -48,15 +63,72 @@ void DropWindowPicture() {
 
 // A black picture of the window's size and an image over it, if X reads it as the kit writes
 // it: 32 bits a pixel, red, green and blue in the low three bytes, this machine's byte order.
+bool attachRefused = false;
+
+int NoteAttachRefused(Display*, XErrorEvent*) {
+    attachRefused = true;
+    return 0;
+}
+
+// The window picture in a shared segment, if the server takes it (a remote one cannot, and
+// says so only by an error, which a round trip brings back).
+bool MakeSharedPicture(int w, int h) {
+    int major;
+    int minor;
+    Bool pixmaps;
+    if (!XShmQueryVersion(present.display, &major, &minor, &pixmaps)) return false;
+    XShmSegmentInfo& segment = present.segment;
+    present.image = XShmCreateImage(present.display, present.visual,
+                                    static_cast<unsigned>(present.depth), ZPixmap, nullptr,
+                                    &segment, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (present.image == nullptr) return false;
+    const size_t bytes = static_cast<size_t>(present.image->bytes_per_line) * h;
+    segment.shmid =
+        present.image->bytes_per_line == w * 4 ? shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600) : -1;
+    void* memory =
+        segment.shmid >= 0 ? shmat(segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        if (segment.shmid >= 0) shmctl(segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(present.image);
+        present.image = nullptr;
+        segment = XShmSegmentInfo{};
+        return false;
+    }
+    segment.shmaddr = present.image->data = static_cast<char*>(memory);
+    segment.readOnly = False;
+    std::memset(memory, 0, bytes);
+    XSync(present.display, False);
+    attachRefused = false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteAttachRefused);
+    const bool attached = XShmAttach(present.display, &segment) != 0;
+    XSync(present.display, False);
+    XSetErrorHandler(previous);
+    // Marked for removal now: it goes when both sides have let it go, even if the game dies.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached || attachRefused) {
+        present.image->data = nullptr;
+        XDestroyImage(present.image);
+        present.image = nullptr;
+        shmdt(memory);
+        segment = XShmSegmentInfo{};
+        return false;
+    }
+    present.pixels = static_cast<uint32_t*>(memory);
+    present.shared = true;
+    return true;
+}
+
 bool MakeWindowPicture(int w, int h) {
     DropWindowPicture();
     if (w <= 0 || h <= 0) return false;
-    present.pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, 4));
-    if (present.pixels == nullptr) return false;
-    present.image =
-        XCreateImage(present.display, present.visual, static_cast<unsigned>(present.depth), ZPixmap,
-                     0, reinterpret_cast<char*>(present.pixels), static_cast<unsigned>(w),
-                     static_cast<unsigned>(h), 32, w * 4);
+    if (!MakeSharedPicture(w, h)) {
+        present.pixels = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(w) * h, 4));
+        if (present.pixels == nullptr) return false;
+        present.image =
+            XCreateImage(present.display, present.visual, static_cast<unsigned>(present.depth),
+                         ZPixmap, 0, reinterpret_cast<char*>(present.pixels),
+                         static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
+    }
     if (present.image == nullptr) {
         DropWindowPicture();
         return false;
@@ -150,8 +222,15 @@ bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW,
     }
     Enlarge(present.buffer, bufferW, bufferH, scale,
             present.pixels + static_cast<ptrdiff_t>(dest.y) * outW + dest.x, outW);
-    XPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
-              static_cast<unsigned>(outW), static_cast<unsigned>(outH));
+    // No completion event is asked for: the server has read the picture long before the next
+    // frame writes it, and an event would be read into fresh memory.
+    if (present.shared) {
+        XShmPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
+                     static_cast<unsigned>(outW), static_cast<unsigned>(outH), False);
+    } else {
+        XPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
+                  static_cast<unsigned>(outW), static_cast<unsigned>(outH));
+    }
     XFlush(present.display);
     return true;
 }

@@ -3,7 +3,8 @@
 // answer after every picture (XSync), and each answer is read into freshly allocated memory:
 // three allocations a frame. The kit enlarges the back buffer by its whole scale itself (each
 // pixel a block, as SDL's nearest-neighbour scaling does) into a window picture it keeps, and
-// sends that with XPutImage and a flush: one-way requests, no answer, nothing allocated. The
+// sends that with a flush, from memory shared with the server where it is local (MIT-SHM),
+// else with XPutImage through the socket: one-way requests, no answer, nothing allocated. The
 // socket holds the game back if the server falls behind, as the wait did.
 #pragma once
 

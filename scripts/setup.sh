@@ -9,7 +9,7 @@ set -euo pipefail
 play_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfontconfig-dev libx11-dev fonts-vlgothic
+  libfontconfig-dev libx11-dev libxext-dev fonts-vlgothic
   libpng-dev libmp3lame-dev
 )
 test_packages=(
