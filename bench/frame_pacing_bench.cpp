@@ -82,6 +82,32 @@ void Report(benchmark::State& state, const std::vector<double>& periods, const S
     state.counters["load_after"] = LoadAverage();
 }
 
+// Runs FRAMES steps once the first has set a pacing point, each period timed from one step's
+// return to the next, and reports them.
+template <typename Step>
+void TimeSteps(benchmark::State& state, Step step) {
+    std::vector<double> periods;
+    periods.reserve(FRAMES);
+    Sample start{};
+    Sample end{};
+    const double loadBefore = LoadAverage();
+    for (auto _ : state) {
+        periods.clear();
+        BeginFrameLoop();
+        step();  // the first step has no pacing point to wait for
+        start = TakeSample();
+        Clock::time_point previous = start.wall;
+        for (int i = 0; i < FRAMES; ++i) {
+            step();
+            Clock::time_point now = Clock::now();
+            periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
+            previous = now;
+        }
+        end = TakeSample();
+    }
+    Report(state, periods, start, end, loadBefore);
+}
+
 // The real frame loop: each period runs from one frame's return to the next, which is when
 // the frame has been presented.
 void BM_FramePacing(benchmark::State& state) {
@@ -104,58 +130,16 @@ void BM_FramePacing(benchmark::State& state) {
     SetTextSize(10);
     SetTextWeight(0);
 
-    std::vector<double> periods;
-    periods.reserve(FRAMES);
-    Sample start{};
-    Sample end{};
-    const double loadBefore = LoadAverage();
-    for (auto _ : state) {
-        periods.clear();
-        BeginFrameLoop();
-        RunFramePass();  // the first frame has no pacing point to wait for
-        start = TakeSample();
-        Clock::time_point previous = start.wall;
-        for (int i = 0; i < FRAMES; ++i) {
-            RunFramePass();
-            Clock::time_point now = Clock::now();
-            periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
-            previous = now;
-        }
-        end = TakeSample();
-    }
+    TimeSteps(state, [] { RunFramePass(); });
     EndMediaSystem();
     std::error_code ignored;
     std::filesystem::remove_all(runtime, ignored);
-    Report(state, periods, start, end, loadBefore);
 }
 
-// The wait alone: the frame loop's pacing steps (read the millisecond clock, sleep what is left
-// of 25 ms since the last pacing point, take the new one) with no frame between them, without
-// the kit started, so no other thread runs in the process.
+// The wait alone: the frame loop's own pacing step with no frame between them, without the kit
+// started, so no other thread runs in the process.
 void BM_PacingWait(benchmark::State& state) {
-    std::vector<double> periods;
-    periods.reserve(FRAMES);
-    Sample start{};
-    Sample end{};
-    const double loadBefore = LoadAverage();
-    for (auto _ : state) {
-        periods.clear();
-        uint32_t point = static_cast<uint32_t>(GetMilliClock(0));
-        start = TakeSample();
-        Clock::time_point previous = start.wall;
-        for (int i = 0; i < FRAMES; ++i) {
-            const uint32_t elapsed = static_cast<uint32_t>(GetMilliClock(0)) - point;
-            if (elapsed < static_cast<uint32_t>(FRAME_PERIOD_MS)) {
-                Sleep(static_cast<unsigned int>(FRAME_PERIOD_MS) - elapsed);
-            }
-            point = static_cast<uint32_t>(GetMilliClock(0));
-            Clock::time_point now = Clock::now();
-            periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
-            previous = now;
-        }
-        end = TakeSample();
-    }
-    Report(state, periods, start, end, loadBefore);
+    TimeSteps(state, PaceFrame);
 }
 
 BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,7 @@
 #include "flow/game_state.h"
 #include "kit/data_files.h"
 #include "kit/kit.h"
+#include "shell/frame_loop.h"
 #include "shell/sound_effects.h"
 
 // clang-format off
@@ -95,7 +96,7 @@ void ReportLoadFailure(const char* gamePath, const char* kind) {
     }
     char message[MESSAGE_SIZE];
     std::snprintf(message, sizeof message, "cannot load %s: %s", path, reason);
-    ShowErrorMessage("ぽむりこね", message);
+    ShowErrorMessage(GAME_NAME, message);
 }
 
 bool LoadPicture(const char* gamePath, int* handle) {
@@ -126,8 +127,8 @@ void WarnIfSheetTooSmall(int s, int perRow) {
     if (width >= neededWidth && height >= neededHeight) return;
     char path[PATH_SIZE];
     ResolveGamePath(SPRITE_SHEET_FILE, path, sizeof path);
-    std::fprintf(stderr, "ぽむりこね: %s: sprite set %d needs %dx%d pixels, the sheet is %dx%d\n",
-                 path, s, neededWidth, neededHeight, width, height);
+    std::fprintf(stderr, "%s: %s: sprite set %d needs %dx%d pixels, the sheet is %dx%d\n",
+                 GAME_NAME, path, s, neededWidth, neededHeight, width, height);
 }
 
 void CutSpriteSheet() {

@@ -2,7 +2,6 @@
 // its 25 ms pacing, the frame statistics behind the frame-rate line, and the program's end.
 #include "shell/frame_loop.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +68,15 @@ void ApplyScreenSettings() {
     }
 }
 
+// The asset loader has already named the file that failed; the kit goes down and the program
+// ends with a failure code, never with the code of a normal end.
+[[noreturn]] void ShutdownAfterFailedLoad() {
+    EndMediaSystem();
+    std::exit(ASSET_FAILURE_EXIT_CODE);
+}
+
+}  // namespace
+
 // Sleeps until FRAME_PERIOD_MS have passed since the previous pacing point, then takes the new
 // one. Differences of the wrapping 32-bit clock are taken modulo 2^32.
 void PaceFrame() {
@@ -82,15 +90,6 @@ void PaceFrame() {
     havePacingPoint = true;
 }
 
-// The asset loader has already named the file that failed; the kit goes down and the program
-// ends with a failure code, never with the code of a normal end.
-[[noreturn]] void ShutdownAfterFailedLoad() {
-    EndMediaSystem();
-    std::exit(ASSET_FAILURE_EXIT_CODE);
-}
-
-}  // namespace
-
 void ReadScreenConfig() {
     screenMode = SCREEN_MODE_WINDOW_X2;
     char path[PATH_SIZE];
@@ -101,9 +100,9 @@ void ReadScreenConfig() {
     const int64_t size = KitReadDataFile(path, text, sizeof text, reason, sizeof reason);
     if (size < 0) {
         // A missing file means the default mode; a refused one says why first.
-        if (errno != ENOENT) {
-            std::fprintf(stderr, "ぽむりこね: cannot read %s: %s; using the default screen mode\n",
-                         path, reason);
+        if (!KitDataFileMissing()) {
+            std::fprintf(stderr, "%s: cannot read %s: %s; using the default screen mode\n",
+                         GAME_NAME, path, reason);
         }
         return;
     }
@@ -119,7 +118,7 @@ void ReadScreenConfig() {
 int StartGame() {
     ReadScreenConfig();
     ApplyScreenSettings();
-    SetWindowTitle("ぽむりこね");
+    SetWindowTitle(GAME_NAME);
     SetLogFileFlag(0);
     if (InitMediaSystem() == -1) return -1;
 

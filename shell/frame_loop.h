@@ -6,6 +6,9 @@ constexpr int SCREEN_MODE_WINDOW_640 = 1;
 constexpr int SCREEN_MODE_WINDOW_X1 = 2;
 constexpr int SCREEN_MODE_FULL = 3;
 
+// The game's name: its window title, and the start of every line it writes on standard error.
+constexpr const char* GAME_NAME = "ぽむりこね";
+
 constexpr int FRAME_PERIOD_MS = 25;
 constexpr int FPS_WINDOW = 60;
 constexpr int SCREEN_WIDTH = 320;
@@ -25,6 +28,7 @@ int GetAverageFrameMs();
 // StartGame: start-up up to the first frame; 0, or -1 when the kit does not start. When an asset
 // fails to load it does not return: the kit is shut down and the process exits with code 1.
 int StartGame();
-void BeginFrameLoop();             // the loop's start: no pacing point yet, statistics empty
-int RunFramePass();                // one pass of the loop: 0 to go on, 1 once the loop must end
+void BeginFrameLoop();  // the loop's start: no pacing point yet, statistics empty
+int RunFramePass();     // one pass of the loop: 0 to go on, 1 once the loop must end
+void PaceFrame();  // the pass's wait: until 25 ms after the previous pacing point, then a new one
 [[noreturn]] void RunFrameLoop();  // BeginFrameLoop, passes until one says stop, ShutdownAndExit

@@ -4,12 +4,12 @@
 // each with a line saying why.
 #include "shell/sound_effects.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "kit/data_files.h"
 #include "kit/kit.h"
+#include "shell/frame_loop.h"
 
 int soundEffects[SOUND_EFFECT_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                         -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -55,8 +55,8 @@ void LoadSoundEffects() {
         KitReadDataFile(listPath, listText, sizeof listText, reason, sizeof reason);
     if (size < 0) {
         // A missing list only leaves every effect silent; a refused one says why.
-        if (errno != ENOENT) {
-            fprintf(stderr, "ぽむりこね: cannot read %s: %s; every sound effect is silent\n",
+        if (!KitDataFileMissing()) {
+            fprintf(stderr, "%s: cannot read %s: %s; every sound effect is silent\n", GAME_NAME,
                     listPath, reason);
         }
         return;
@@ -77,8 +77,8 @@ void LoadSoundEffects() {
         const char* name = soundEffectPaths[slot] + std::strlen("snds\\");
         const char* refusal = SoundNameRefusal(name);
         if (refusal != nullptr) {
-            fprintf(stderr, "ぽむりこね: %s: slot %d is silent: \"%s\" %s\n", listPath, slot, name,
-                    refusal);
+            fprintf(stderr, "%s: %s: slot %d is silent: \"%s\" %s\n", GAME_NAME, listPath, slot,
+                    name, refusal);
         } else {
             soundEffects[slot] = ReadSoundFile(soundEffectPaths[slot], 3, -1);
             // A missing file stays quiet as ever; one refused unread (a folder, a FIFO, a link to
@@ -87,8 +87,8 @@ void LoadSoundEffects() {
                 !KitDataFileMissing()) {
                 char path[SOUND_PATH_SIZE];
                 ResolveGamePath(soundEffectPaths[slot], path, sizeof path);
-                fprintf(stderr, "ぽむりこね: %s: slot %d is silent: cannot load %s: %s\n", listPath,
-                        slot, path, KitDataFileFailure());
+                fprintf(stderr, "%s: %s: slot %d is silent: cannot load %s: %s\n", GAME_NAME,
+                        listPath, slot, path, KitDataFileFailure());
             }
         }
         slot++;

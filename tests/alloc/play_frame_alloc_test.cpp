@@ -118,16 +118,7 @@ TEST_P(PlayFrameAllocTest, SteadyFramesAllocateNothing) {
     Replay replay;
     std::string error;
     ASSERT_TRUE(ParseReplay(GetParam(), &replay, &error)) << error;
-    const std::vector<KeyBits> keys = FrameKeys(replay, WARM_UP_FRAMES + COUNTED_FRAMES);
-    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the first play";
-    const long firstPlay = HeapCounted();
-    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the second play";
-    EXPECT_EQ(HeapCounted(), 0) << HeapCounted() << " allocations in frames " << WARM_UP_FRAMES + 1
-                                << " to " << WARM_UP_FRAMES + COUNTED_FRAMES
-                                << " of the second play, by call stack:\n"
-                                << HeapReport();
-    std::printf("(first play: %ld allocations in the same frames; other threads: %ld)\n", firstPlay,
-                HeapCountedElsewhere());
+    ExpectSecondPlayAllocatesNothing(replay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, PlayFrameAllocTest, ::testing::ValuesIn(ReplayFiles()),

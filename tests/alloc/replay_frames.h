@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,21 @@ inline bool PlayAndCount(const Replay& replay, const std::vector<KeyBits>& keys)
     }
     HeapCountStop();
     return true;
+}
+
+// Plays the replay twice from the same seed; the counted frames of the second play must not
+// allocate at all.
+inline void ExpectSecondPlayAllocatesNothing(const Replay& replay) {
+    const std::vector<KeyBits> keys = FrameKeys(replay, WARM_UP_FRAMES + COUNTED_FRAMES);
+    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the first play";
+    const long firstPlay = HeapCounted();
+    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the second play";
+    EXPECT_EQ(HeapCounted(), 0) << HeapCounted() << " allocations in frames " << WARM_UP_FRAMES + 1
+                                << " to " << WARM_UP_FRAMES + COUNTED_FRAMES
+                                << " of the second play, by call stack:\n"
+                                << HeapReport();
+    std::printf("(first play: %ld allocations in the same frames; other threads: %ld)\n", firstPlay,
+                HeapCountedElsewhere());
 }
 
 inline std::string ReplayName(const ::testing::TestParamInfo<std::string>& info) {

@@ -166,16 +166,7 @@ TEST_P(X11FrameAllocTest, SteadyFramesAllocateNothingAndTheWindowShowsTheBackBuf
     Replay replay;
     std::string error;
     ASSERT_TRUE(ParseReplay(std::get<1>(GetParam()), &replay, &error)) << error;
-    const std::vector<KeyBits> keys = FrameKeys(replay, WARM_UP_FRAMES + COUNTED_FRAMES);
-    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the first play";
-    const long firstPlay = HeapCounted();
-    ASSERT_TRUE(PlayAndCount(replay, keys)) << "the frame loop ended in the second play";
-    EXPECT_EQ(HeapCounted(), 0) << HeapCounted() << " allocations in frames " << WARM_UP_FRAMES + 1
-                                << " to " << WARM_UP_FRAMES + COUNTED_FRAMES
-                                << " of the second play, by call stack:\n"
-                                << HeapReport();
-    std::printf("(first play: %ld allocations in the same frames; other threads: %ld)\n", firstPlay,
-                HeapCountedElsewhere());
+    ASSERT_NO_FATAL_FAILURE(ExpectSecondPlayAllocatesNothing(replay));
 
     // The last frame as the X server shows it: the back buffer, each pixel a scale x scale
     // block, and black around it.

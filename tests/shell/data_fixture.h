@@ -3,9 +3,13 @@
 // sound-effect list and, when asked, a screen configuration file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
+#include "kit/kit.h"
+#include "kit/kit_seam.h"
 #include "tests/support/test_files.h"
 
 namespace shell_fixture {
@@ -27,5 +31,33 @@ void WriteDataSet(const std::string& dir, const char* screenConfig = nullptr);
 
 // The path of a game file inside dir ("dats\\bmp.bmp" -> dir/dats/bmp.bmp).
 std::string PathIn(const std::string& dir, const char* gamePath);
+
+// The kit started on the seam, windowed at 320x240, with its files taken from a fresh data set
+// in a folder of its own (`dir`); ended, and the folder gone, after the test. A test that ends
+// the kit itself clears `started`.
+class DataSetKitTest : public ::testing::Test {
+   protected:
+    explicit DataSetKitTest(const char* folderTag = "data") : folderTag_(folderTag) {}
+    void SetUp() override {
+        dir = MakeScratchFolder(folderTag_);
+        WriteDataSet(dir);
+        KitSeamEnable();
+        KitSeamSetBaseDirectory(dir.c_str());
+        SetScreenMode(320, 240, 16, 60);
+        ChangeWindowMode(1);
+        ASSERT_EQ(InitMediaSystem(), 0);
+        started = true;
+    }
+    void TearDown() override {
+        if (started) EndMediaSystem();
+        RemoveFolder(dir);
+    }
+
+    std::string dir;
+    bool started = false;
+
+   private:
+    const char* folderTag_;
+};
 
 }  // namespace shell_fixture

@@ -38,26 +38,13 @@ void ForgetAllHandles() {
     for (int i = 0; i < 15; ++i) *LoadedHandles(i) = -1;
 }
 
-class AssetsTest : public ::testing::Test {
+class AssetsTest : public DataSetKitTest {
    protected:
+    AssetsTest() : DataSetKitTest("assets") {}
     void SetUp() override {
-        dir = MakeScratchFolder("assets");
-        WriteDataSet(dir);
-        KitSeamEnable();
-        KitSeamSetBaseDirectory(dir.c_str());
-        SetScreenMode(320, 240, 16, 60);
-        ChangeWindowMode(1);
-        ASSERT_EQ(InitMediaSystem(), 0);
-        started = true;
+        DataSetKitTest::SetUp();
         ForgetAllHandles();
     }
-    void TearDown() override {
-        if (started) EndMediaSystem();
-        RemoveFolder(dir);
-    }
-
-    std::string dir;
-    bool started = false;
 };
 
 TEST_F(AssetsTest, LoadsEverythingAndEntersTheSplashScene) {

@@ -24,22 +24,13 @@ using namespace shell_fixture;
 
 constexpr const char* TITLE = "ぽむりこね";
 
-class SoundDecodingTest : public ::testing::Test {
+class SoundDecodingTest : public DataSetKitTest {
    protected:
+    SoundDecodingTest() : DataSetKitTest("music") {}
     void SetUp() override {
-        dir = MakeScratchFolder("music");
-        WriteDataSet(dir);
-        KitSeamEnable();
-        KitSeamSetBaseDirectory(dir.c_str());
-        SetScreenMode(320, 240, 16, 60);
-        ChangeWindowMode(1);
         SetWindowTitle(TITLE);  // the game's name begins the kit's lines, as in the game
-        ASSERT_EQ(InitMediaSystem(), 0);
+        DataSetKitTest::SetUp();
         for (int& handle : musicHandles) handle = -1;
-    }
-    void TearDown() override {
-        EndMediaSystem();
-        RemoveFolder(dir);
     }
     int Starts(int track) { return KitSeamStartCount(musicHandles[track]); }
     int Playing(int track) { return KitSeamVoicesPlaying(musicHandles[track]); }
@@ -48,8 +39,6 @@ class SoundDecodingTest : public ::testing::Test {
         for (int t = 0; t < MUSIC_TRACK_COUNT; ++t) n += Playing(t) > 0 ? 1 : 0;
         return n;
     }
-
-    std::string dir;
 };
 
 TEST_F(SoundDecodingTest, ATrackNotYetDecodedStartsOnTheCallThatSwitchesToIt) {
