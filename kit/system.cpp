@@ -151,6 +151,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: kitSystem.hasFocus = false; break;
         case SDL_WINDOWEVENT_CLOSE: kitSystem.closed = true; break;
+        case SDL_WINDOWEVENT_EXPOSED: KitX11PresentWhole(); break;
         default: break;
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,10 @@ struct X11Present {
     uint32_t* buffer = nullptr;
     int bufferW = 0;
     int bufferH = 0;
+    // The back buffer as last sent: only the band of rows that changed since goes to the
+    // server, unless the window's picture must be sent whole (new, resized or exposed).
+    uint32_t* shown = nullptr;
+    bool sendWhole = true;
     uint32_t* pixels = nullptr;
     XImage* image = nullptr;
     // On a local server the window picture lies in memory shared with it: the server reads it
@@ -141,15 +146,51 @@ bool MakeWindowPicture(int w, int h) {
     }
     present.windowW = w;
     present.windowH = h;
+    present.sendWhole = true;
     return true;
 }
 
-bool MakeBuffer(int w, int h) {
+void DropBuffers() {
     std::free(present.buffer);
-    present.buffer = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
-    present.bufferW = present.buffer != nullptr ? w : 0;
-    present.bufferH = present.buffer != nullptr ? h : 0;
-    return present.buffer != nullptr;
+    std::free(present.shown);
+    present.buffer = nullptr;
+    present.shown = nullptr;
+    present.bufferW = 0;
+    present.bufferH = 0;
+}
+
+bool MakeBuffers(int w, int h) {
+    DropBuffers();
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    present.buffer = static_cast<uint32_t*>(std::malloc(bytes));
+    present.shown = static_cast<uint32_t*>(std::malloc(bytes));
+    if (present.buffer == nullptr || present.shown == nullptr) {
+        DropBuffers();
+        return false;
+    }
+    present.bufferW = w;
+    present.bufferH = h;
+    present.sendWhole = true;
+    return true;
+}
+
+// The first and last rows in which the two w x h pictures differ; false when they are the same.
+bool ChangedRows(const uint32_t* a, const uint32_t* b, int w, int h, int* first, int* last) {
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    int top = 0;
+    while (top < h && std::memcmp(a + static_cast<size_t>(top) * w,
+                                  b + static_cast<size_t>(top) * w, rowBytes) == 0) {
+        ++top;
+    }
+    if (top == h) return false;
+    int bottom = h - 1;
+    while (std::memcmp(a + static_cast<size_t>(bottom) * w, b + static_cast<size_t>(bottom) * w,
+                       rowBytes) == 0) {
+        --bottom;
+    }
+    *first = top;
+    *last = bottom;
+    return true;
 }
 
 // Each pixel of the w x h source as a scale x scale block from `out` on (pitch in pixels).
@@ -212,7 +253,7 @@ bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW,
         return false;
     }
     if ((bufferW != present.bufferW || bufferH != present.bufferH) &&
-        !MakeBuffer(bufferW, bufferH)) {
+        !MakeBuffers(bufferW, bufferH)) {
         return false;
     }
     if (SDL_SetRenderTarget(renderer, backBuffer) != 0 ||
@@ -220,24 +261,48 @@ bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW,
                              bufferW * 4) != 0) {
         return false;
     }
-    Enlarge(present.buffer, bufferW, bufferH, scale,
-            present.pixels + static_cast<ptrdiff_t>(dest.y) * outW + dest.x, outW);
+    int first = 0;
+    int last = bufferH - 1;
+    if (!present.sendWhole &&
+        !ChangedRows(present.buffer, present.shown, bufferW, bufferH, &first, &last)) {
+        return true;  // the window already shows this picture
+    }
+    const int rows = last - first + 1;
+    Enlarge(present.buffer + static_cast<ptrdiff_t>(first) * bufferW, bufferW, rows, scale,
+            present.pixels + static_cast<ptrdiff_t>(dest.y + first * scale) * outW + dest.x, outW);
+    // The whole window with its black bars, or the band of the picture that changed.
+    int x = 0;
+    int y = 0;
+    int w = outW;
+    int h = outH;
+    if (!present.sendWhole) {
+        x = dest.x;
+        y = dest.y + first * scale;
+        w = dest.w;
+        h = rows * scale;
+    }
     // No completion event is asked for: the server has read the picture long before the next
     // frame writes it, and an event would be read into fresh memory.
     if (present.shared) {
-        XShmPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
-                     static_cast<unsigned>(outW), static_cast<unsigned>(outH), False);
+        XShmPutImage(present.display, present.window, present.gc, present.image, x, y, x, y,
+                     static_cast<unsigned>(w), static_cast<unsigned>(h), False);
     } else {
-        XPutImage(present.display, present.window, present.gc, present.image, 0, 0, 0, 0,
-                  static_cast<unsigned>(outW), static_cast<unsigned>(outH));
+        XPutImage(present.display, present.window, present.gc, present.image, x, y, x, y,
+                  static_cast<unsigned>(w), static_cast<unsigned>(h));
     }
     XFlush(present.display);
+    std::swap(present.buffer, present.shown);
+    present.sendWhole = false;
     return true;
+}
+
+void KitX11PresentWhole() {
+    present.sendWhole = true;
 }
 
 void KitX11PresentEnd() {
     DropWindowPicture();
-    std::free(present.buffer);
+    DropBuffers();
     if (present.gc != nullptr) XFreeGC(present.display, present.gc);
     present = X11Present{};
 }

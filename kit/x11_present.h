@@ -3,9 +3,10 @@
 // answer after every picture (XSync), and each answer is read into freshly allocated memory:
 // three allocations a frame. The kit enlarges the back buffer by its whole scale itself (each
 // pixel a block, as SDL's nearest-neighbour scaling does) into a window picture it keeps, and
-// sends that with a flush, from memory shared with the server where it is local (MIT-SHM),
-// else with XPutImage through the socket: one-way requests, no answer, nothing allocated. The
-// socket holds the game back if the server falls behind, as the wait did.
+// sends the band of rows that changed since the last frame with a flush, from memory shared
+// with the server where it is local (MIT-SHM), else with XPutImage through the socket: one-way
+// requests, no answer, nothing allocated. The socket holds the game back if the server falls
+// behind, as the wait did.
 #pragma once
 
 #include <SDL.h>
@@ -20,5 +21,8 @@ bool KitX11PresentStart(SDL_Window* window, SDL_Renderer* renderer);
 // window: the caller presents through SDL instead.
 bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW, int bufferH,
                    const SDL_Rect& dest, int outW, int outH);
+// The window's picture was lost (exposed): the next present sends it whole, not only the rows
+// that changed.
+void KitX11PresentWhole();
 // Before the window goes: frees what the present holds.
 void KitX11PresentEnd();
