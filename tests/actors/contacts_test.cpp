@@ -1,12 +1,16 @@
 // The contact pass: the overlap rule, the player hurt by hostiles and the boss's body (one hurt a
 // frame), items taken newest first once old enough, the strike frame of each swing with its copy
 // of the sword, the cells it breaks up to the grid's edges, every hostile kind's result with the
-// shake and sound of each hit, and the pass inside the play frame on a real stage.
+// shake and sound of each hit, the strike's order (cells row by row, then the hostiles still
+// alive, then a live boss), and the pass inside the play frame on a real stage.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
+#include "actors/boss.h"
 #include "actors/contacts.h"
 #include "actors/items.h"
 #include "actors/kinds.h"
@@ -653,6 +657,213 @@ TEST_F(Contacts, OnlyAnUnshieldedBossIsHitButCellsAndHostilesAreStruckEitherWay)
         EXPECT_EQ(bossActor.hp, shielded ? BOSS_HP : BOSS_HP - 1) << shielded;
         EXPECT_EQ(bossActor.alive, 1) << shielded;
         EXPECT_EQ(playerActor.hp, PLAYER_START_HP) << shielded;
+    }
+}
+
+// ---- What the strike meets, and in which order ----
+
+struct ChoiceWipeCase {
+    int choiceKind;  // the choice item under the player
+    int age;         // an item of age 10 is not taken yet
+    bool taken;
+};
+
+// A choice taken in the walk over the objects wipes every hopper carrier; the strike later in the
+// same frame finds the carrier gone, so no wise choice drops from it.
+TEST_F(ContactSounds, TheSwordStrikesOnlyHostilesStillAliveThisFrame) {
+    const ChoiceWipeCase cases[] = {
+        {ITEM_CHOICE_POOR_A, ITEM_TAKE_AGE + 1, true},
+        {ITEM_CHOICE_POOR_B, ITEM_TAKE_AGE + 1, true},
+        {ITEM_CHOICE_WISE, ITEM_TAKE_AGE + 1, true},
+        {ITEM_CHOICE_POOR_A, ITEM_TAKE_AGE, false},  // nothing taken: the carrier is struck
+    };
+    for (const ChoiceWipeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.choiceKind << " age " << c.age);
+        SetUpContactWorld();
+        int hits = SoundStarts(SE_HIT);
+        Actor* carrier = Place(TYPE_HOSTILE, HOSTILE_HOPPER_CARRIER, SWORD_X, SWORD_Y);
+        Actor* choice = Place(TYPE_ITEM, c.choiceKind, PLAYER_X, PLAYER_Y);
+        choice->stateTimer = c.age;
+        SwingAtStrikeFrame(0);
+        ResolvePlayerContacts(&playerActor);
+
+        EXPECT_EQ(carrier->alive, 0);
+        EXPECT_EQ(choice->alive, c.taken ? 0 : 1);
+        std::vector<const Actor*> drops;
+        for (const Actor* o = objectPool.Head(); o != nullptr; o = o->next) {
+            if (o != choice && o != carrier) drops.push_back(o);
+        }
+        if (c.taken) {
+            EXPECT_TRUE(drops.empty());
+            EXPECT_EQ(SoundStarts(SE_HIT) - hits, 0);
+            // The blown blocks set the shake to 9; a strike would have added 9 more.
+            EXPECT_EQ(gameState.shakeAmplitude, 9);
+            EXPECT_EQ(glowPool.liveCount, 2 * CHOICE_WIPE_GLOWS);
+        } else {
+            ASSERT_EQ(drops.size(), 1u);
+            EXPECT_EQ(drops[0]->alive, 1);
+            EXPECT_EQ(drops[0]->type, TYPE_ITEM);
+            EXPECT_EQ(drops[0]->kind, ITEM_CHOICE_WISE);
+            EXPECT_EQ(SoundStarts(SE_HIT) - hits, 1);
+            EXPECT_EQ(gameState.shakeAmplitude, STRIKE_SHAKE);
+            EXPECT_EQ(glowPool.liveCount, 1 + STRIKE_GLOWS);
+        }
+    }
+}
+
+struct DeadBossCase {
+    const char* name;
+    int awakened;
+    double swordX, swordY;
+    bool removedBoss;  // false: the all-zero record of a stage without a boss
+};
+
+// Off the boss stage the boss record is all zero: a box of no size at the screen's top-left
+// corner, which a strike within 8 px of the corner (16 px awakened) would overlap. A boss the
+// death event has removed keeps its box. Neither is hit.
+TEST_F(ContactSounds, OnlyALiveBossIsStruck) {
+    const DeadBossCase cases[] = {
+        {"zero record, plain strike at the corner", 0, 4.0, 4.0, false},
+        {"zero record, plain strike 7.5 px from it", 0, 7.5, 7.5, false},
+        {"zero record, plain strike along the top", 0, 0.5, 7.5, false},
+        {"zero record, awakened strike", 100, 15.0, 15.0, false},
+        {"removed boss under the sword", 0, SWORD_X, SWORD_Y, true},
+    };
+    for (const DeadBossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpContactWorld();
+        if (c.removedBoss) {
+            bossActor.hitBox = bossHitBox;
+            bossActor.x = SWORD_X;
+            bossActor.y = SWORD_Y;
+            bossActor.aiCounter = BOSS_FINAL;
+        }
+        swordActor.x = c.swordX;
+        swordActor.y = c.swordY;
+        SwingAtStrikeFrame(c.awakened);
+        // The strike's box does reach the record's box: only its being dead keeps it from a hit.
+        Actor strike = swordActor;
+        if (c.awakened > 0) strike.hitBox = awakenedSwordHitBox;
+        ASSERT_TRUE(HitboxesOverlap(&strike, &bossActor));
+        Actor before = bossActor;
+        int hits = SoundStarts(SE_HIT);
+        ResolvePlayerContacts(&playerActor);
+        EXPECT_EQ(std::memcmp(&before, &bossActor, sizeof before), 0);
+        EXPECT_EQ(bossActor.hp, 0);
+        EXPECT_EQ(bossActor.hurtTimer, 0);
+        EXPECT_EQ(gameState.shakeAmplitude, 0);
+        EXPECT_EQ(glowPool.liveCount, 0);
+        EXPECT_EQ(SoundStarts(SE_HIT) - hits, 0);
+        EXPECT_EQ(playerActor.hp, PLAYER_START_HP);
+    }
+}
+
+struct StrikeOrderShakeCase {
+    int start, walls, hostiles, end;
+};
+
+// Under the plain copy at (200, 60): the cells (12, 3) and (12, 4). Breaking a wall adds 9 to
+// whatever the shake is; a hostile adds 9 only up to 50, and nothing once it is above 50. The
+// cells come first, so a wall can lift the shake past 50 before the hostiles are struck.
+TEST_F(Contacts, TheCellsAreStruckBeforeTheHostiles) {
+    const StrikeOrderShakeCase cases[] = {
+        {45, 1, 1, 54},  // hostile first would give 50 then 59
+        {41, 1, 1, 50},  // 50, and the hostile keeps it at 50; hostile first: 50 then 59
+        {45, 2, 1, 63},  // 54, 63, then left alone
+        {45, 0, 1, 50},  //
+        {45, 1, 0, 54},  //
+        {20, 1, 2, 47},  // 29, 38, 47 whichever the order
+    };
+    const std::pair<int, int> wallCells[] = {{12, 3}, {12, 4}};
+    for (const StrikeOrderShakeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " with " << c.walls << " walls and "
+                                        << c.hostiles << " hostiles");
+        SetUpContactWorld();
+        gameState.shakeAmplitude = c.start;
+        for (int w = 0; w < c.walls; ++w) {
+            cellGrid[wallCells[w].second][wallCells[w].first] = CELL_BREAKABLE;
+        }
+        std::vector<Actor*> hostiles;
+        for (int h = 0; h < c.hostiles; ++h) {
+            hostiles.push_back(Place(TYPE_HOSTILE, HOSTILE_BULLET, SWORD_X + h, SWORD_Y));
+        }
+        SwingAtStrikeFrame(0);
+        ResolvePlayerContacts(&playerActor);
+        EXPECT_EQ(gameState.shakeAmplitude, c.end);
+        for (int w = 0; w < c.walls; ++w) {
+            EXPECT_EQ(cellGrid[wallCells[w].second][wallCells[w].first], CELL_EMPTY);
+        }
+        for (const Actor* o : hostiles) EXPECT_EQ(o->alive, 0);
+    }
+}
+
+// The sparks of one broken wall as the random numbers give them: a still glow of 54, eleven
+// random glows (speed, angle, size from three reals each) and four bits of debris, each with
+// the low three bits of a fresh word for its image.
+struct WallSparks {
+    double cx, cy;
+    std::vector<double> glowSpeeds, glowAngles, glowSizes;
+    std::vector<int> debrisImages;
+};
+
+WallSparks DrawWallSparks(int column, int row) {
+    WallSparks s{16.0 * column + 8.0, 16.0 * row + 8.0, {0.0}, {0.0}, {54.0}, {}};
+    for (int i = 0; i < 11; ++i) {
+        double r1 = RandomUnit();
+        double r2 = RandomUnit();
+        double r3 = RandomUnit();
+        s.glowSpeeds.push_back(r1 * 7.0 + 1.0);
+        s.glowAngles.push_back(r2 * 2.0 * std::numbers::pi);
+        s.glowSizes.push_back(r3 * 3.0 + 10.0);
+    }
+    for (int i = 0; i < 4; ++i) s.debrisImages.push_back(static_cast<int>(SfmtNextUint32() & 7));
+    return s;
+}
+
+// What the pools hold at one wall's centre, oldest first.
+WallSparks SparksAt(double cx, double cy) {
+    WallSparks s{cx, cy, {}, {}, {}, {}};
+    for (const Actor* g : Glows()) {
+        if (g->x != cx || g->y != cy) continue;
+        s.glowSpeeds.push_back(g->speed);
+        s.glowAngles.push_back(g->angle);
+        s.glowSizes.push_back(g->glowSize);
+    }
+    std::vector<const Actor*> debris;
+    for (const Actor* d = debrisPool.Head(); d != nullptr; d = d->next) debris.push_back(d);
+    for (auto d = debris.rbegin(); d != debris.rend(); ++d) {
+        if ((*d)->x == cx && (*d)->y == cy) s.debrisImages.push_back((*d)->frame);
+    }
+    return s;
+}
+
+// The plain copy at (208, 64) covers the cells of columns 12 and 13 in rows 3 and 4. With walls
+// at (13, 3) and (12, 4), rows outer and columns inner break (13, 3) first: it takes the first
+// random numbers. Columns outer would break (12, 4) first.
+TEST_F(Contacts, TheCellsAreVisitedRowsOuterColumnsInner) {
+    for (uint32_t seed : {1u, 99u, 20261214u}) {
+        SCOPED_TRACE(seed);
+        SetUpContactWorld();
+        cellGrid[3][13] = CELL_BREAKABLE;
+        cellGrid[4][12] = CELL_BREAKABLE;
+        swordActor.x = 208.0;
+        swordActor.y = 64.0;
+        SwingAtStrikeFrame(0);
+        SfmtSeed(seed);
+        WallSparks first = DrawWallSparks(13, 3);
+        WallSparks second = DrawWallSparks(12, 4);
+        SfmtSeed(seed);
+        ResolvePlayerContacts(&playerActor);
+        ASSERT_EQ(cellGrid[3][13], CELL_EMPTY);
+        ASSERT_EQ(cellGrid[4][12], CELL_EMPTY);
+        for (const WallSparks* expected : {&first, &second}) {
+            SCOPED_TRACE(testing::Message() << "wall at " << expected->cx << "," << expected->cy);
+            WallSparks got = SparksAt(expected->cx, expected->cy);
+            EXPECT_EQ(got.glowSpeeds, expected->glowSpeeds);
+            EXPECT_EQ(got.glowAngles, expected->glowAngles);
+            EXPECT_EQ(got.glowSizes, expected->glowSizes);
+            EXPECT_EQ(got.debrisImages, expected->debrisImages);
+        }
     }
 }
 
