@@ -3,11 +3,15 @@
 // big cannon's cycle and its breaking-up, and both cannons frozen once the stage is cleared.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <map>
 #include <numbers>
 #include <vector>
 
+#include "actors/cannons.h"
 #include "actors/hostiles.h"
 #include "actors/kinds.h"
 #include "actors/player.h"
@@ -87,12 +91,34 @@ std::vector<Actor> StepCannon(Actor* cannon) {
     return fired;
 }
 
+uint64_t Bits(double d) {
+    return std::bit_cast<uint64_t>(d);
+}
+
+// The directions of bullets fired one after another, each turned a step further than the last:
+// a running sum, a += step before each bullet. Worked out from the bullet's index instead
+// (start + k * step) the angle rounds differently, and a replay would drift.
+std::vector<double> RunningAngles(double start, double step, int count) {
+    std::vector<double> angles;
+    double a = start;
+    for (int i = 0; i < count; ++i) {
+        a += step;
+        angles.push_back(a);
+    }
+    return angles;
+}
+
+// A bullet at the angle with the speed, its velocity compared bit for bit.
 void ExpectBullet(const Actor& b, double x, double y, double angle, double speed, const char* what,
                   int index) {
+    double vx = std::cos(angle) * speed;
+    double vy = std::sin(angle) * speed;
     EXPECT_EQ(b.x, x) << what << " bullet " << index;
     EXPECT_EQ(b.y, y) << what << " bullet " << index;
-    EXPECT_NEAR(b.vx, std::cos(angle) * speed, 1e-9) << what << " bullet " << index;
-    EXPECT_NEAR(b.vy, std::sin(angle) * speed, 1e-9) << what << " bullet " << index;
+    EXPECT_EQ(Bits(b.vx), Bits(vx)) << std::setprecision(17) << what << " bullet " << index
+                                    << ": vx " << b.vx << ", expected " << vx;
+    EXPECT_EQ(Bits(b.vy), Bits(vy)) << std::setprecision(17) << what << " bullet " << index
+                                    << ": vy " << b.vy << ", expected " << vy;
     EXPECT_EQ(b.stateTimer, 0);
 }
 
@@ -154,8 +180,9 @@ TEST_F(Bombs, RingBombBurstsInto20BulletsIn15DirectionsAndAChestnut) {
     std::vector<Actor*> bullets = Bullets();
     ASSERT_EQ(bullets.size(), 20u);
     std::map<long, int> directions;  // whole degrees -> bullets
+    std::vector<double> angles = RunningAngles(0.0, 2.0 * pi / 15.0, 20);
     for (int k = 0; k < 20; ++k) {
-        ExpectBullet(*bullets[k], 100.0, FLOOR_Y, (k + 1) * 2.0 * pi / 15.0, 3.0, "ring", k);
+        ExpectBullet(*bullets[k], 100.0, FLOOR_Y, angles[k], 3.0, "ring", k);
         double degrees = std::atan2(bullets[k]->vy, bullets[k]->vx) * 180.0 / pi;
         directions[std::lround(degrees < 0.0 ? degrees + 360.0 : degrees) % 360] += 1;
     }
@@ -254,10 +281,10 @@ TEST_F(Bombs, FullPoolLosesTheLastBulletsAndTheChestnutOnly) {
         std::vector<Actor*> bullets = Bullets();
         ASSERT_EQ(static_cast<int>(bullets.size()), c.bullets) << c.kind << " free " << c.free;
         const double lineSpeeds[] = {7.0, 14.0, -7.0, -14.0};
+        std::vector<double> ring = RunningAngles(0.0, 2.0 * pi / 15.0, 20);
         for (int k = 0; k < c.bullets; ++k) {
             if (c.kind == HOSTILE_RING_BOMB) {
-                ExpectBullet(*bullets[k], 100.0, FLOOR_Y, (k + 1) * 2.0 * pi / 15.0, 3.0, "ring",
-                             k);
+                ExpectBullet(*bullets[k], 100.0, FLOOR_Y, ring[k], 3.0, "ring", k);
             } else {
                 EXPECT_EQ(bullets[k]->vx, lineSpeeds[k]);
             }
@@ -335,6 +362,7 @@ TEST_F(TrapCannon, FiresItsProgrammeWhileTheMuzzleIsRightOfThePlayer) {
     stageState.playerActed = 1;
     Actor* c = PlaceTrapCannon();
     int volleys = 0;
+    double base = 0.0;  // the rotating base, a running sum of its steps too
     for (int t = 1; t <= 560; ++t) {
         std::vector<Actor> fired = StepCannon(c);
         ASSERT_EQ(c->aiCounter, t);
@@ -351,23 +379,23 @@ TEST_F(TrapCannon, FiresItsProgrammeWhileTheMuzzleIsRightOfThePlayer) {
             EXPECT_NEAR(fired[0].vy, 2.04, 1e-12) << "t " << t;
             EXPECT_EQ(fired[0].x, MUZZLE_X);
         } else if (TrapVolleySize(t) == 7) {
-            int n = (t - 230) / 10;  // 1 to 6
-            EXPECT_NEAR(c->volleyAngle, n * pi / 15.0, 1e-12) << "t " << t;
+            base += pi / 15.0;
+            EXPECT_EQ(Bits(c->volleyAngle), Bits(base)) << "t " << t;
+            std::vector<double> seven = RunningAngles(base, 2.0 * pi / 7.0, 7);
             for (int k = 0; k < 7; ++k) {
-                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, n * pi / 15.0 + (k + 1) * 2.0 * pi / 7.0,
-                             5.0, "seven", k);
+                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, seven[k], 5.0, "seven", k);
             }
         } else if (TrapVolleySize(t) == 45) {
-            int n = 6 + 1 + (t - 400) / 25;  // six rotating volleys went before
-            double base = n * pi / 15.0;
-            EXPECT_NEAR(c->volleyAngle, base, 1e-12) << "t " << t;
+            base += pi / 15.0;  // the base turns at each ring as at each seven
+            EXPECT_EQ(Bits(c->volleyAngle), Bits(base)) << "t " << t;
+            // The slow bullets run on from where the fast ones ended.
+            std::vector<double> fast = RunningAngles(base, 2.0 * pi / 32.0, 32);
+            std::vector<double> slow = RunningAngles(fast.back(), pi / 6.0, 12);
             for (int k = 0; k < 32; ++k) {
-                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, base + (k + 1) * pi / 16.0, 5.0,
-                             "ring fast", k);
+                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, fast[k], 5.0, "ring fast", k);
             }
             for (int k = 0; k < 12; ++k) {
-                ExpectBullet(fired[32 + k], MUZZLE_X, MUZZLE_Y, base + (k + 1) * pi / 6.0, 3.0,
-                             "ring slow", k);
+                ExpectBullet(fired[32 + k], MUZZLE_X, MUZZLE_Y, slow[k], 3.0, "ring slow", k);
             }
             EXPECT_EQ(fired[44].x, MUZZLE_X);
             EXPECT_EQ(fired[44].y, MUZZLE_Y + 16.0);
@@ -444,8 +472,9 @@ TEST_F(TrapCannon, FullPoolCutsTheRingShortAndStillSounds) {
     UpdateObject(c);
     std::vector<Actor*> bullets = Bullets();
     ASSERT_EQ(bullets.size(), 33u);
-    EXPECT_NEAR(bullets[31]->vx, std::cos(pi / 15.0 + 2.0 * pi) * 5.0, 1e-9);
-    ExpectBullet(*bullets[32], MUZZLE_X, MUZZLE_Y, pi / 15.0 + pi / 6.0, 3.0, "slow", 0);
+    std::vector<double> fast = RunningAngles(pi / 15.0, 2.0 * pi / 32.0, 32);
+    ExpectBullet(*bullets[31], MUZZLE_X, MUZZLE_Y, fast[31], 5.0, "fast", 31);
+    ExpectBullet(*bullets[32], MUZZLE_X, MUZZLE_Y, fast[31] + pi / 6.0, 3.0, "slow", 0);
     EXPECT_EQ(SoundStarts(SE_VOLLEY), 1);
     ResetActorPools();
     c = PlaceTrapCannon();
@@ -470,9 +499,10 @@ TEST_F(BigCannon, FirstFanComesAtItsNinthFrameWhereverThePlayerStands) {
         double px, py;
         double aim;
     };
-    const Case cases[] = {{PLAYER_X, PLAYER_Y, std::atan2(0.6, -0.8)},
-                          {300.0, MUZZLE_Y, 0.0},  // right of the muzzle, level with it
-                          {100.0, 20.0, std::atan2(-124.0, -114.0)}};
+    const Case cases[] = {
+        {PLAYER_X, PLAYER_Y, std::atan2(PLAYER_Y - MUZZLE_Y, PLAYER_X - MUZZLE_X)},
+        {300.0, MUZZLE_Y, 0.0},  // right of the muzzle, level with it
+        {100.0, 20.0, std::atan2(-124.0, -114.0)}};
     int volleys = 0;
     for (const Case& c : cases) {
         ResetActorPools();
@@ -505,7 +535,7 @@ int BigVolleySize(int t) {
 TEST_F(BigCannon, RunsA441FrameCycleOfFansRotatingSevensAndRings) {
     Actor* c = PlaceBigCannon();
     int volleys = 0;
-    int rotating = 0;
+    double base = 0.0;  // the rotating base, a running sum of its steps
     for (int n = 1; n <= 2 * 441 + 20; ++n) {
         int t = (n - 1) % 441 + 1;
         std::vector<Actor> fired = StepCannon(c);
@@ -514,28 +544,31 @@ TEST_F(BigCannon, RunsA441FrameCycleOfFansRotatingSevensAndRings) {
         if (BigVolleySize(t) > 0) ++volleys;
         ASSERT_EQ(SoundStarts(SE_VOLLEY), volleys) << "update " << n;
         if (BigVolleySize(t) == 3) {
-            double aim = std::atan2(0.6, -0.8);
+            // The fan takes its directions from the index: the aim, and a twelfth of a turn
+            // either side of it.
+            double aim = std::atan2(PLAYER_Y - MUZZLE_Y, PLAYER_X - MUZZLE_X);
+            const double fan[] = {aim - pi / 6.0, aim, aim + pi / 6.0};
             for (int k = 0; k < 3; ++k) {
-                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, aim + (k - 1) * pi / 6.0, 3.4, "fan", k);
+                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, fan[k], 3.4, "fan", k);
             }
         } else if (BigVolleySize(t) == 7) {
-            ++rotating;
-            EXPECT_NEAR(c->volleyAngle, rotating * pi / 15.0, 1e-12) << "update " << n;
+            base += pi / 15.0;
+            EXPECT_EQ(Bits(c->volleyAngle), Bits(base)) << "update " << n;
+            std::vector<double> seven = RunningAngles(base, 2.0 * pi / 7.0, 7);
             for (int k = 0; k < 7; ++k) {
-                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y,
-                             rotating * pi / 15.0 + (k + 1) * 2.0 * pi / 7.0, 5.0, "seven", k);
+                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, seven[k], 5.0, "seven", k);
             }
         } else if (BigVolleySize(t) == 44) {
             // From angle 0 every time, the rotating base left alone, no extra bullet.
+            std::vector<double> fast = RunningAngles(0.0, 2.0 * pi / 32.0, 32);
+            std::vector<double> slow = RunningAngles(fast.back(), pi / 6.0, 12);
             for (int k = 0; k < 32; ++k) {
-                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, (k + 1) * pi / 16.0, 5.0, "ring fast",
-                             k);
+                ExpectBullet(fired[k], MUZZLE_X, MUZZLE_Y, fast[k], 5.0, "ring fast", k);
             }
             for (int k = 0; k < 12; ++k) {
-                ExpectBullet(fired[32 + k], MUZZLE_X, MUZZLE_Y, (k + 1) * pi / 6.0, 3.0,
-                             "ring slow", k);
+                ExpectBullet(fired[32 + k], MUZZLE_X, MUZZLE_Y, slow[k], 3.0, "ring slow", k);
             }
-            EXPECT_NEAR(c->volleyAngle, rotating * pi / 15.0, 1e-12);
+            EXPECT_EQ(Bits(c->volleyAngle), Bits(base));
         }
     }
     EXPECT_EQ(volleys, 2 * (7 + 7 + 4) + 1);
@@ -549,8 +582,10 @@ TEST_F(BigCannon, FullPoolCutsTheRingShort) {
     UpdateObject(c);
     std::vector<Actor*> bullets = Bullets();
     ASSERT_EQ(bullets.size(), 34u);
-    ExpectBullet(*bullets[32], MUZZLE_X, MUZZLE_Y, pi / 6.0, 3.0, "slow", 0);
-    ExpectBullet(*bullets[33], MUZZLE_X, MUZZLE_Y, pi / 3.0, 3.0, "slow", 1);
+    std::vector<double> fast = RunningAngles(0.0, 2.0 * pi / 32.0, 32);
+    std::vector<double> slow = RunningAngles(fast.back(), pi / 6.0, 2);
+    ExpectBullet(*bullets[32], MUZZLE_X, MUZZLE_Y, slow[0], 3.0, "slow", 0);
+    ExpectBullet(*bullets[33], MUZZLE_X, MUZZLE_Y, slow[1], 3.0, "slow", 1);
     EXPECT_EQ(SoundStarts(SE_VOLLEY), 1);
 }
 
@@ -630,6 +665,87 @@ TEST_F(BigCannon, BreakingUpDrawsItsRandomNumbersPointFirstThenAngleThenSpeed) {
     EXPECT_EQ(g->y, gy);
     EXPECT_EQ(g->angle, angle);
     EXPECT_EQ(g->speed, speed);
+}
+
+// The last update of the breaking-up: ten random points of the hitBox, each with its burst of
+// three random glows, and only then the angle of the big glow on the cannon.
+TEST_F(BigCannon, LastBreakingUpUpdateDrawsTheTenBurstsThenTheBigGlowsAngle) {
+    struct RandomGlow {
+        double x, y, speed, angle, size;
+    };
+    for (uint32_t seed : {777u, 4242u}) {
+        SCOPED_TRACE(seed);
+        ResetActorPools();
+        glowPool.Reset();
+        Actor* c = PlaceBigCannon();
+        c->dyingTimer = BIG_CANNON_BREAK_END - 1;
+        SfmtSeed(seed);
+        std::vector<RandomGlow> bursts;
+        for (int point = 0; point < 10; ++point) {
+            double gx = CANNON_X - 60.0 + RandomUnit() * 120.0;
+            double gy = CANNON_Y + RandomUnit() * 64.0;
+            for (int i = 0; i < 3; ++i) {
+                double r1 = RandomUnit();
+                double r2 = RandomUnit();
+                double r3 = RandomUnit();
+                bursts.push_back({gx, gy, r1 * 7.0 + 1.0, r2 * 2.0 * pi, r3 * 3.0 + 10.0});
+            }
+        }
+        double bigAngle = RandomUnit() * 2.0 * pi;
+        SfmtSeed(seed);
+        UpdateObject(c);
+        ASSERT_EQ(c->alive, 0);
+        std::vector<const Actor*> glows;
+        for (const Actor* g = glowPool.Head(); g != nullptr; g = g->next) {
+            glows.insert(glows.begin(), g);
+        }
+        ASSERT_EQ(glows.size(), 31u);
+        for (int i = 0; i < 30; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Bits(glows[i]->x), Bits(bursts[i].x));
+            EXPECT_EQ(Bits(glows[i]->y), Bits(bursts[i].y));
+            EXPECT_EQ(Bits(glows[i]->speed), Bits(bursts[i].speed));
+            EXPECT_EQ(Bits(glows[i]->angle), Bits(bursts[i].angle));
+            EXPECT_EQ(Bits(glows[i]->glowSize), Bits(bursts[i].size));
+        }
+        const Actor* big = glows[30];
+        EXPECT_EQ(big->x, CANNON_X);
+        EXPECT_EQ(big->y, CANNON_Y);
+        EXPECT_EQ(big->speed, 0.0);
+        EXPECT_EQ(big->glowSize, 120.0);
+        EXPECT_EQ(Bits(big->angle), Bits(bigAngle)) << std::setprecision(17) << big->angle;
+    }
+}
+
+// Along an axis from the muzzle the aim reads 0, pointing right, exactly: a player level with
+// the muzzle and left of it gets the fan at -30, 0 and 30 degrees, not round pi; so does a
+// player straight above or below the muzzle.
+TEST_F(BigCannon, AimAlongAnAxisReadsAsPointingRight) {
+    struct Case {
+        const char* where;
+        double px, py;
+    };
+    const Case cases[] = {
+        {"level, left of the muzzle", 100.0, MUZZLE_Y},
+        {"level, right of the muzzle", 300.0, MUZZLE_Y},
+        {"straight below the muzzle", MUZZLE_X, 220.0},
+        {"straight above the muzzle", MUZZLE_X, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ResetActorPools();
+        playerActor.x = c.px;
+        playerActor.y = c.py;
+        Actor* cannon = PlaceBigCannon();
+        cannon->aiCounter = 8;
+        std::vector<Actor> fired = StepCannon(cannon);
+        ASSERT_EQ(fired.size(), 3u);
+        ExpectBullet(fired[0], MUZZLE_X, MUZZLE_Y, -pi / 6.0, 3.4, "fan", 0);
+        ExpectBullet(fired[1], MUZZLE_X, MUZZLE_Y, 0.0, 3.4, "fan", 1);
+        ExpectBullet(fired[2], MUZZLE_X, MUZZLE_Y, pi / 6.0, 3.4, "fan", 2);
+        EXPECT_EQ(fired[1].vx, 3.4);
+        EXPECT_EQ(Bits(fired[1].vy), Bits(0.0));
+    }
 }
 
 TEST_F(BigCannon, StandsFrozenWhileThePlayerHasCleared) {
