@@ -4,7 +4,9 @@
 // needles, the orbiters' needles and the boss's image with its flash.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -257,6 +259,59 @@ TEST_F(BossTest, TransformationHangsFiftyUpdatesThenBursts) {
     EXPECT_EQ(bossActor.frame, 2);
     EXPECT_EQ(bossActor.x, x - 2.0);
     EXPECT_EQ(bossActor.y, y - 2.0);
+}
+
+// The build-up rumbles at every ninth update of the phase, and only there: 9, 18, 27, 36 and 45;
+// neither the 50th nor the burst's update rumbles.
+TEST_F(BossTest, TransformationRumblesOnUpdates9_18_27_36And45) {
+    HitDownTo(20);
+    ASSERT_EQ(bossActor.aiCounter, BOSS_TRANSFORMING);
+    std::vector<int> rumbleStarts;  // the phase's update of each start of the rumble
+    for (int t = 1; t <= 51; ++t) {
+        int before = Starts(SE_RUMBLE);
+        UpdateBoss();
+        for (int n = Starts(SE_RUMBLE) - before; n > 0; --n) rumbleStarts.push_back(t);
+    }
+    EXPECT_EQ(bossActor.aiCounter, BOSS_BOUNCING);  // the 51st update burst
+    EXPECT_EQ(rumbleStarts, (std::vector<int>{9, 18, 27, 36, 45}));
+}
+
+struct SlowBulletCase {
+    uint32_t seed;
+    int vxSign, vySign;  // where the seed's draw points the bullet
+};
+
+// The volley's slow bullet goes any way round: its direction is 2 pi times a random real, drawn
+// first in the volley's update, and its speed 0.1.
+TEST_F(BossTest, TheBouncingVolleysSlowBulletGoesAnyWayRound) {
+    const SlowBulletCase cases[] = {{3, 1, 1}, {1, -1, 1}, {4, -1, -1}, {8, 1, -1}};
+    for (const SlowBulletCase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        ResetActorPools();
+        bossActor.aiCounter = BOSS_BOUNCING;
+        bossActor.actionTimer = 39;  // the next update fires the first volley
+        bossActor.x = 150.0;
+        bossActor.y = 100.0;
+        bossActor.vx = -2.0;
+        bossActor.vy = -2.0;
+        SfmtSeed(c.seed);
+        double a = 2.0 * pi * RandomUnit();
+        SfmtSeed(c.seed);
+        UpdateBoss();
+        ASSERT_EQ(CountKind(HOSTILE_BULLET), 1);
+        const Actor* bullet = nullptr;
+        for (const Actor* o = objectPool.Head(); o != nullptr; o = o->next) {
+            if (o->kind == HOSTILE_BULLET) bullet = o;
+        }
+        EXPECT_EQ(bullet->x, 150.0);
+        EXPECT_EQ(bullet->y, 100.0);
+        EXPECT_EQ(std::bit_cast<uint64_t>(bullet->vx), std::bit_cast<uint64_t>(0.1 * std::cos(a)))
+            << bullet->vx;
+        EXPECT_EQ(std::bit_cast<uint64_t>(bullet->vy), std::bit_cast<uint64_t>(0.1 * std::sin(a)))
+            << bullet->vy;
+        EXPECT_EQ(bullet->vx > 0.0 ? 1 : -1, c.vxSign);
+        EXPECT_EQ(bullet->vy > 0.0 ? 1 : -1, c.vySign);
+    }
 }
 
 TEST_F(BossTest, BouncingCycleVolleysBombAndOrbiterNeedles) {
