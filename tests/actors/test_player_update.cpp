@@ -9,6 +9,7 @@
 
 #include "actors/player.h"
 #include "actors/sword.h"
+#include "object_test_support.h"
 #include "player_test_support.h"
 #include "stage/cell_events.h"
 
@@ -382,6 +383,52 @@ TEST_F(PlayerUpdateTest, TheUpperSignReadsTheSecondText) {
     EXPECT_STREQ(signLines[0], "　");
     EXPECT_STREQ(signLines[1], "もしやあなたは部外者ではないか？");
     EXPECT_STREQ(signLines[2], "");
+}
+
+struct MidAirSignCase {
+    const char* name;
+    bool jump;  // true: a real jump from the floor a frame before; else placed in the air
+    double y, vy;
+};
+
+// Reading a sign asks nothing of the ground: Up pressed alone over a sign in mid-air opens it,
+// and the player hangs where it is for that frame (no gravity, no move, no airborne count).
+TEST_F(PlayerUpdateTest, ASignCanBeReadInMidAir) {
+    SharedStateGuard guard;  // the timers and sign lines go back as they were
+    const MidAirSignCase cases[] = {
+        {"a frame after a jump", true, 0.0, 0.0},
+        {"rising", false, 210.5, -3.25},
+        {"falling", false, 212.0, 2.5},
+    };
+    for (const MidAirSignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTestStage(FIRST_STAGE);
+        for (EventTimer& timer : eventTimers) timer = EventTimer{};
+        std::memset(signLines, 0, sizeof signLines);
+        PlacePlayerAtCell(15, 13);  // the sign's cell: x 240 to 256, y 208 to 224
+        SettleOnFloor();
+        ASSERT_EQ(playerActor.onGround, 1);
+        if (c.jump) {
+            PlayerFrame({KEY_X});
+        } else {
+            playerActor.y = c.y;
+            playerActor.vy = c.vy;
+            playerActor.onGround = 0;
+            playerActor.airFrames = 3;
+        }
+        ASSERT_EQ(playerActor.onGround, 0);
+        ASSERT_GE(playerActor.y, 208.0);  // still in the sign's cell
+        double y = playerActor.y, vy = playerActor.vy;
+        int airFrames = playerActor.airFrames;
+        PlayerFrame({KEY_UP});
+        EXPECT_EQ(eventTimers[EVENT_SIGN_OPEN].active, 1);
+        EXPECT_STREQ(signLines[0], "＊危険＊");
+        EXPECT_STREQ(signLines[3], "立入禁止");
+        EXPECT_EQ(playerActor.y, y);
+        EXPECT_EQ(playerActor.vy, vy);
+        EXPECT_EQ(playerActor.onGround, 0);
+        EXPECT_EQ(playerActor.airFrames, airFrames);
+    }
 }
 
 struct SignRefusal {
