@@ -200,11 +200,65 @@ Image Banner(const char* japanese, const char* english, uint32_t fill, uint32_t 
     return img;
 }
 
+// The play screen's message lines rise from y 160 through the middle columns (x 64 to 255), so
+// the retry and clear banners lie low, between the lines' entry and the retry prompt at y 200,
+// and their ornaments stand on the banner's ends, outside those columns.
+constexpr int RIBBON_TOP = 172;
+constexpr int RIBBON_HEIGHT = 24;
+
+// One folded-back end of a ribbon: a panel of outline, border and fill like the ribbon's own,
+// with a V notch cut into its outer end.
+void RibbonEnd(Image& img, int x, int y, bool left, uint32_t fill, uint32_t border) {
+    constexpr int W = 32, H = RIBBON_HEIGHT, NOTCH = 8;
+    auto inside = [](int u, int v, int inset) {
+        const double middle = (H - 1) / 2.0;
+        int notch = int(std::lround(NOTCH * (1.0 - std::abs(v - middle) / middle)));
+        return v >= inset && v < H - inset && u >= notch + inset + inset / 2 && u < W - inset;
+    };
+    const struct {
+        int inset;
+        uint32_t colour;
+    } layers[] = {{0, P('k')}, {1, border}, {3, fill}};
+    for (const auto& layer : layers)
+        for (int v = 0; v < H; ++v)
+            for (int u = 0; u < W; ++u)
+                if (inside(u, v, layer.inset))
+                    img.Set(left ? x + u : x + W - 1 - u, y + v, layer.colour);
+}
+
+// A ribbon: a long panel whose two ends fold back behind it, a shade darker, each cut with a
+// notch; the Japanese and the English side by side on it.
+Image Ribbon(const char* japanese, const char* english, uint32_t fill, uint32_t border,
+             uint32_t fold) {
+    Image img(320, 240);
+    RibbonEnd(img, 2, RIBBON_TOP - 8, true, fold, border);
+    RibbonEnd(img, 286, RIBBON_TOP - 8, false, fold, border);
+    Panel(img, 14, RIBBON_TOP, 292, RIBBON_HEIGHT, fill, border);
+    SetTextPixelSize(16);
+    const int japaneseWidth = TextWidth(japanese);
+    SetTextPixelSize(12);
+    const int englishWidth = TextWidth(english);
+    const int gap = 12, left = 160 - (japaneseWidth + gap + englishWidth) / 2;
+    DrawOutlinedTextCentred(img, left + japaneseWidth + gap + englishWidth / 2, RIBBON_TOP + 7,
+                            english, P('Y'), P('k'));
+    SetTextPixelSize(16);
+    DrawOutlinedTextCentred(img, left + japaneseWidth / 2, RIBBON_TOP + 4, japanese, P('w'),
+                            P('k'));
+    return img;
+}
+
+void Sparkle(Image& img, int x, int y) {
+    FillRect(img, x - 3, y, 7, 1, P('Y'));
+    FillRect(img, x, y - 3, 1, 7, P('Y'));
+    img.Set(x, y, P('w'));
+}
+
 }  // namespace
 
 Image MakeRetryPicture(const Image& sheet) {
-    Image img = Banner("やられた…", "You were beaten...", P('r'), P('R'));
-    BlitScaled(img, SheetSprite(sheet, SET_PLAYER, 7), 144, 44, 2);
+    Image img = Ribbon("やられた…", "You were beaten...", P('r'), P('R'), Rgb(92, 20, 32));
+    BlitScaled(img, SheetSprite(sheet, SET_PLAYER, 7), 22, RIBBON_TOP - 32, 2);
+    BlitScaled(img, FlipHorizontal(SheetSprite(sheet, SET_SWORD, 5)), 266, RIBBON_TOP - 32, 2);
     return img;
 }
 
@@ -215,15 +269,15 @@ Image MakeGameOverPicture(const Image& sheet) {
 }
 
 Image MakeClearPicture(const Image& sheet) {
-    Image img = Banner("ステージクリア！", "STAGE CLEAR!", P('o'), P('y'));
-    for (int k = 0; k < 5; ++k)
-        BlitScaled(img, SheetSprite(sheet, SET_OBJECTS, 4), 102 + k * 24, 50 + (k % 2) * 6, 1);
-    for (int k = 0; k < 6; ++k) {
-        int x = 52 + k * 44, y = 160 + (k % 2) * 8;
-        FillRect(img, x - 3, y, 7, 1, P('Y'));
-        FillRect(img, x, y - 3, 1, 7, P('Y'));
-        img.Set(x, y, P('w'));
-    }
+    Image img = Ribbon("ステージクリア！", "STAGE CLEAR!", P('o'), P('y'), Rgb(190, 90, 30));
+    // A pile of six chestnuts on each end, and sparkles above them.
+    const Image chestnut = SheetSprite(sheet, SET_OBJECTS, 4);
+    for (int left : {16, 256})
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 3 - row; ++k)
+                Blit(img, chestnut, left + 8 * row + 16 * k, RIBBON_TOP - 16 - 14 * row);
+    const int sparkles[][2] = {{14, 118}, {56, 104}, {30, 92}, {262, 96}, {304, 112}, {286, 88}};
+    for (const auto& s : sparkles) Sparkle(img, s[0], s[1]);
     return img;
 }
 

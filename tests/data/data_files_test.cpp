@@ -162,7 +162,8 @@ TEST_F(SpriteSheet, CannonsStandOnTheBottomEdgeOfTheirImages) {
 struct PictureCase {
     const char* file;
     int width, height;
-    bool keyedOverlay;  // drawn keyed over the field: transparent round a picture in the middle
+    bool keyedOverlay;                  // drawn keyed over the field: transparent round a banner
+    int bannerTop = 0, bannerRows = 0;  // the rows of the banner's body (keyed pictures only)
 };
 
 class Pictures : public ::testing::TestWithParam<PictureCase> {};
@@ -182,18 +183,19 @@ TEST_P(Pictures, HaveTheSizeTheGameDrawsAndTheRightTransparency) {
     Bitmap bmp = ReadBitmap(path);
     ASSERT_EQ(bmp.width, c.width) << path;
     ASSERT_EQ(bmp.height, c.height) << path;
-    int key = 0, keyInMiddle = 0;
+    int key = 0, keyInBanner = 0;
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) {
             bool isKey = bmp.At(x, y) == KEY;
             key += isKey;
-            keyInMiddle += isKey && x >= 120 && x < 200 && y >= 100 && y < 140;
+            keyInBanner +=
+                isKey && x >= 120 && x < 200 && y >= c.bannerTop && y < c.bannerTop + c.bannerRows;
         }
     if (c.keyedOverlay) {
         EXPECT_GT(key, bmp.width * bmp.height / 2) << "mostly transparent";
         EXPECT_EQ(bmp.At(0, 0), KEY);
         EXPECT_EQ(bmp.At(319, 239), KEY);
-        EXPECT_LT(keyInMiddle, 80 * 40 / 4) << "a picture in the middle";
+        EXPECT_LT(keyInBanner, 80 * c.bannerRows / 4) << "a banner at y " << c.bannerTop;
         // The game writes its retry prompt at y 200: nothing of the picture may sit under it.
         for (int y = 196; y < 216; ++y)
             for (int x = 0; x < 320; ++x) ASSERT_EQ(bmp.At(x, y), KEY) << x << "," << y;
@@ -208,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(DataSet, Pictures,
                                            PictureCase{"mori_red.png", 320, 240, false},
                                            PictureCase{"bmpaa.png", 64, 64, false},
                                            PictureCase{"title.bmp", 320, 240, false},
-                                           PictureCase{"gameyod.bmp", 320, 240, true},
-                                           PictureCase{"gameover.bmp", 320, 240, true},
-                                           PictureCase{"gameclea.bmp", 320, 240, true},
+                                           PictureCase{"gameyod.bmp", 320, 240, true, 172, 24},
+                                           PictureCase{"gameover.bmp", 320, 240, true, 100, 40},
+                                           PictureCase{"gameclea.bmp", 320, 240, true, 172, 24},
                                            PictureCase{"bmpresipi.bmp", 320, 1200, false}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
                              std::string name = info.param.file;

@@ -4,6 +4,7 @@
 // shake. Where a text should be, the expected pixels come from drawing that text alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "flow/play_draw.h"
 #include "flow/play_scene.h"
 #include "stage/cell_events.h"
+#include "stage/world_draw.h"
 #include "tests/flow/scene_driver.h"
 
 namespace {
@@ -340,6 +342,79 @@ TEST_F(Hud, NoHintWhileTheSignBoxShows) {
     EXPECT_TRUE(PlainTextShown(ReadFrame(), 160, 229, READ_HINT, true));
 }
 
+// The contrast of white against a colour, as the WCAG defines it from relative luminance.
+double ContrastAgainstWhite(uint32_t pixel) {
+    double linear[3];
+    for (int c = 0; c < 3; ++c) {
+        double v = Channel(pixel, c) / 255.0;
+        linear[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    double luminance = 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+    return 1.05 / (luminance + 0.05);
+}
+
+// The rows and columns that a text covers at all.
+struct Band {
+    int left = W, top = H, right = -1, bottom = -1;
+};
+Band BandOf(const Coverage& cover) {
+    Band band;
+    for (int i = 0; i < W * H; ++i) {
+        if (cover[i] == 0) continue;
+        band.left = std::min(band.left, i % W);
+        band.right = std::max(band.right, i % W);
+        band.top = std::min(band.top, i / W);
+        band.bottom = std::max(band.bottom, i / W);
+    }
+    return band;
+}
+
+// The hints and the frame-rate line are plain white over the floor: against nine pixels in ten
+// of the band each stands in (the stage's background and cells, unshaken), white reads at 4.5:1
+// or better, on every stage and on the boss stage's red background too.
+TEST_F(Hud, WhiteHintsAndFrameRateLineReadAgainstTheFloorOfEveryStage) {
+    gameState.fpsShown = 1;
+    ClearDrawTarget();
+    DrawFpsLine();
+    Coverage fps(W * H);
+    Frame drawn = ReadFrame();
+    for (int i = 0; i < W * H; ++i) fps[i] = static_cast<uint8_t>(drawn[i] & 0xFF);
+    gameState.fpsShown = 0;
+    const struct {
+        const char* name;
+        Band band;
+    } texts[] = {{READ_HINT, BandOf(TextCoverage(160, 229, READ_HINT, true))},
+                 {TRAP_HINT, BandOf(TextCoverage(160, 229, TRAP_HINT, true))},
+                 {"frame rate", BandOf(fps)}};
+    for (const auto& t : texts) ASSERT_GE(t.band.bottom, 236) << t.name;
+
+    for (int k = 0; k < STAGE_COUNT; ++k) {
+        ResetGameForTest(1);
+        EnterPlay(k);
+        std::vector<int> backgrounds = {stageState.backgroundIndex};
+        if (stageState.bossStage != 0) backgrounds.push_back(AWAKENED_BACKGROUND);
+        for (int background : backgrounds) {
+            ClearDrawTarget();
+            PutGraph(0, 0, backgroundHandles[background], 0);
+            gameState.shakeX = 0;
+            gameState.shakeY = 0;
+            DrawCells();
+            Frame floor = ReadFrame();
+            for (const auto& t : texts) {
+                std::vector<double> contrast;
+                for (int y = t.band.top; y <= t.band.bottom; ++y) {
+                    for (int x = t.band.left; x <= t.band.right; ++x) {
+                        contrast.push_back(ContrastAgainstWhite(floor[y * W + x]));
+                    }
+                }
+                std::sort(contrast.begin(), contrast.end());
+                EXPECT_GE(contrast[contrast.size() / 10], 4.5)
+                    << "stage " << k + 1 << ", background " << background << ", " << t.name;
+            }
+        }
+    }
+}
+
 // ---- The retry and clear pictures
 
 // The picture's own pixels (the key colour left out), drawn alone over a colour it does not use.
@@ -355,6 +430,17 @@ Picture ReadPicture(int image) {
     Picture p{ReadFrame(), Mask(W * H)};
     for (int i = 0; i < W * H; ++i) p.opaque[i] = p.pixels[i] != under;
     return p;
+}
+
+// Everything drawn after the picture but the message log: the prompt, the count and the hint
+// line.
+Mask TextsOverPicture() {
+    Mask texts = OutlinedTextArea(160, 200, RETRY_PROMPT, true);
+    for (int i = 0; i < W * H; ++i) {
+        int x = i % W, y = i / W;
+        texts[i] = texts[i] || (x < 100 && y < 16) || y >= 228;
+    }
+    return texts;
 }
 
 // Pixels of the picture that the frame does not show, away from the texts drawn over it.
@@ -376,12 +462,7 @@ TEST_F(Hud, RetryPromptIsOutlinedAndCentredOverTheRetryPictureWhichDoesNotShake)
     ExpectOutlinedText(frame, 160, 200, RETRY_PROMPT, true);
     ExpectOutlinedText(frame, 2, 2, "KURI :  4/16", false);  // the count lies over the picture
 
-    // Everything drawn after the picture: the prompt, the count and the hint line.
-    Mask texts = OutlinedTextArea(160, 200, RETRY_PROMPT, true);
-    for (int i = 0; i < W * H; ++i) {
-        int x = i % W, y = i / W;
-        texts[i] = texts[i] || (x < 100 && y < 16) || y >= 228;
-    }
+    Mask texts = TextsOverPicture();
     Picture retry = ReadPicture(screenImages[0]);
     Picture clear = ReadPicture(screenImages[2]);
     ASSERT_GT(CountSet(retry.opaque), 5000);
@@ -408,6 +489,48 @@ TEST_F(Hud, RetryPromptIsOutlinedAndCentredOverTheRetryPictureWhichDoesNotShake)
     EXPECT_GT(PictureMismatches(frame, clear, texts), 1000);
     EXPECT_GT(PictureMismatches(frame, retry, texts), 1000);
     EXPECT_FALSE(PlainTextShown(frame, 160, 200, RETRY_PROMPT, true));
+}
+
+// The message lines enter at y 160 and only rise, centred on x 160 and at most 180 pixels wide
+// (the awakening's line): the pictures leave that column clear down to the lowest line's foot.
+TEST_F(Hud, RetryAndClearPicturesAreTransparentWhereTheMessageLinesRise) {
+    for (int image : {0, 2}) {
+        SCOPED_TRACE(image);
+        Picture picture = ReadPicture(screenImages[image]);
+        ASSERT_GT(CountSet(picture.opaque), 5000);
+        int opaque = 0;
+        for (int y = 0; y < 172; ++y) {
+            for (int x = 64; x < 256; ++x) opaque += picture.opaque[y * W + x];
+        }
+        EXPECT_EQ(opaque, 0);
+    }
+}
+
+TEST_F(Hud, MessageLinesFromTheirEntryUpNeverCrossTheRetryOrClearPicture) {
+    EnterPlay(5);
+    DieAndWaitForRetryPicture();
+    const Mask texts = TextsOverPicture();
+    const char* const lines[] = {"妖刀『ランレンジャ』が目を覚ました！", "――ッ！　これは痛い！",
+                                 "くりゲットだ！", "****************", "*** クリア ***"};
+    for (int image : {0, 2}) {
+        SCOPED_TRACE(image);
+        if (image == 2) {
+            StopEventTimer(EVENT_RETRY);
+            StartEventTimer(EVENT_STAGE_CLEAR);
+        }
+        Picture picture = ReadPicture(screenImages[image]);
+        for (const char* line : lines) {
+            SCOPED_TRACE(line);
+            ClearMessageLog();
+            PushMessage(COLOUR_YELLOW, line);
+            ASSERT_EQ(messageLog[0].y, 160.0);
+            // From the entry until the line has left the top of the screen.
+            for (int frame = 0; frame < 200 && messageLog[0].active; ++frame) {
+                ASSERT_EQ(PictureMismatches(Redraw(), picture, texts), 0) << frame;
+                UpdateMessageLog();
+            }
+        }
+    }
 }
 
 // ---- The boss stage's life pips
