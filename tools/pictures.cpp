@@ -189,17 +189,6 @@ Image MakeHelpPicture(const Image& sheet) {
 
 namespace {
 
-// A banner across the middle of an otherwise transparent screen.
-Image Banner(const char* japanese, const char* english, uint32_t fill, uint32_t border) {
-    Image img(320, 240);
-    Panel(img, 40, 84, 240, 64, fill, border);
-    SetTextPixelSize(24);
-    DrawOutlinedTextCentred(img, 160, 92, japanese, P('w'), P('k'));
-    SetTextPixelSize(12);
-    DrawOutlinedTextCentred(img, 160, 124, english, P('Y'), P('k'));
-    return img;
-}
-
 // The play screen's message lines rise from y 160 through the middle columns (x 64 to 255), so
 // the retry and clear banners lie low, between the lines' entry and the retry prompt at y 200,
 // and their ornaments stand on the banner's ends, outside those columns.
@@ -253,19 +242,24 @@ void Sparkle(Image& img, int x, int y) {
     img.Set(x, y, P('w'));
 }
 
-}  // namespace
-
-Image MakeRetryPicture(const Image& sheet) {
-    Image img = Ribbon("やられた…", "You were beaten...", P('r'), P('R'), Rgb(92, 20, 32));
+// The fallen player on the ribbon's left end, the sword stuck upright on its right end.
+Image FallenRibbon(const char* japanese, const char* english, uint32_t fill, uint32_t border,
+                   uint32_t fold, const Image& sheet) {
+    Image img = Ribbon(japanese, english, fill, border, fold);
     BlitScaled(img, SheetSprite(sheet, SET_PLAYER, 7), 22, RIBBON_TOP - 32, 2);
     BlitScaled(img, FlipHorizontal(SheetSprite(sheet, SET_SWORD, 5)), 266, RIBBON_TOP - 32, 2);
     return img;
 }
 
+}  // namespace
+
+Image MakeRetryPicture(const Image& sheet) {
+    return FallenRibbon("やられた…", "You were beaten...", P('r'), P('R'), Rgb(92, 20, 32), sheet);
+}
+
+// Never drawn by the game (there is no game over), but kept in the set's own style.
 Image MakeGameOverPicture(const Image& sheet) {
-    Image img = Banner("ゲームオーバー", "GAME OVER", P('K'), P('g'));
-    BlitScaled(img, SheetSprite(sheet, SET_PLAYER, 7), 144, 44, 2);
-    return img;
+    return FallenRibbon("ゲームオーバー", "GAME OVER", P('K'), P('g'), Rgb(40, 36, 52), sheet);
 }
 
 Image MakeClearPicture(const Image& sheet) {

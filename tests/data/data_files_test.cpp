@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(DataSet, Pictures,
                                            PictureCase{"bmpaa.png", 64, 64, false},
                                            PictureCase{"title.bmp", 320, 240, false},
                                            PictureCase{"gameyod.bmp", 320, 240, true, 172, 24},
-                                           PictureCase{"gameover.bmp", 320, 240, true, 100, 40},
+                                           PictureCase{"gameover.bmp", 320, 240, true, 172, 24},
                                            PictureCase{"gameclea.bmp", 320, 240, true, 172, 24},
                                            PictureCase{"bmpresipi.bmp", 320, 1200, false}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
