@@ -1,7 +1,9 @@
 // The play screen's texts and overlays, read back from the drawn frame: the message log's
-// outlines under its letters, the chestnut count, the read and trap hints, the retry prompt over
-// its picture, the boss stage's life pips, the white flash of the boss's death and the screen
-// shake. Where a text should be, the expected pixels come from drawing that text alone.
+// outlines under its letters, the chestnut count, the read and trap hints and how well white
+// reads on the floor under them, the retry prompt over its picture, the retry and clear pictures
+// clear of the rising message lines, the boss stage's life pips, the white flash of the boss's
+// death and the screen shake. Where a text should be, the expected pixels come from drawing
+// that text alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
