@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the screenshots of the game's screens (splash, title, help, intro card, an open sign,
-# the retry picture, the ending) into docs/screens/, by playing short replays headless.
+# the retry and stage-clear pictures, stages 1 to 8, the boss's phases, the ending) into
+# docs/screens/, by playing short replays headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
