@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
-const fs::path sourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path();
+const fs::path sourceRoot = GAME_SOURCE_DIR;
 
 // A replay and the picture it must end on; the README's pictures are remade by their own
 // command, not by the update switch.

@@ -27,7 +27,7 @@ namespace {
 
 std::vector<std::string> ReplayFiles() {
     std::vector<std::string> files;
-    std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path();
+    std::filesystem::path folder = std::filesystem::path(GAME_SOURCE_DIR) / "tests" / "replays";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".replay") files.push_back(entry.path().string());
     }
