@@ -4,6 +4,7 @@
 // needles, the orbiters' needles and the boss's image with its flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,7 +21,9 @@
 #include "flow/game_state.h"
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
+#include "object_test_support.h"
 #include "player_test_support.h"
+#include "random/sfmt.h"
 #include "shell/assets.h"
 #include "shell/event_timers.h"
 #include "shell/sound_effects.h"
@@ -53,7 +56,7 @@ class BossTest : public kit_test::KitTest {
     void SetUp() override {
         kit_test::KitTest::SetUp();
         ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), soundEffects,
-                                                         SOUND_EFFECT_SLOTS));
+                                                     SOUND_EFFECT_SLOTS));
         StartTestStage(BOSS_STAGE);
         ASSERT_EQ(bossActor.alive, 1);
     }
@@ -142,6 +145,29 @@ TEST_F(BossTest, HoppingCycleFiresThrowsAndHopsOnItsFrames) {
     }
     EXPECT_EQ(stream, 4);
     EXPECT_EQ(fan, 7);
+}
+
+// Each needle of the stream goes off within 0.1 rad either side of the aim saved at 18: the
+// saved aim plus 0.2 times a random unit, less 0.1, at speed 6.
+TEST_F(BossTest, StreamNeedlesSpreadATenthOfARadianEitherSideOfTheSavedAim) {
+    Updates(21);
+    double saved = bossActor.volleyAngle;
+    ASSERT_EQ(saved, std::atan2(playerActor.y - 200.0, playerActor.x - 216.0));
+    SfmtSeed(20260118);
+    std::vector<double> expected;  // the four needles' directions, one unit drawn for each
+    for (int i = 0; i < 4; ++i) expected.push_back(saved + 0.2 * RandomUnit() - 0.1);
+    SfmtSeed(20260118);
+    Updates(10);  // 22 to 31
+    std::vector<const Actor*> needles;
+    for (const Actor* o = objectPool.Head(); o != nullptr; o = o->next) needles.push_back(o);
+    std::reverse(needles.begin(), needles.end());  // oldest first
+    ASSERT_EQ(needles.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const Actor* n = needles[i];
+        EXPECT_EQ(n->kind, HOSTILE_NEEDLE);
+        EXPECT_EQ(n->vx, 6.0 * std::cos(expected[i])) << "needle " << i;
+        EXPECT_EQ(n->vy, 6.0 * std::sin(expected[i])) << "needle " << i;
+    }
 }
 
 TEST_F(BossTest, HopGoesTowardThePlayerAndTheCycleRestartsOnLanding) {
@@ -437,6 +463,40 @@ TEST_F(BossTest, FinalPhaseWalksToTheCornerAndStartsTheDeathEventAtItsSixtiethUp
     EXPECT_EQ(bossActor.frame, 2);
 }
 
+// Every odd update of the last phase makes one glow at the boss; its size (54 plus a word mod
+// 30), then its angle (a full turn times a unit), then its speed (11 times a unit) are drawn in
+// that order.
+TEST_F(BossTest, FinalPhaseGlowDrawsItsSizeThenItsAngleThenItsSpeed) {
+    bossActor.aiCounter = BOSS_BOUNCING;
+    HitDownTo(1);
+    ASSERT_EQ(bossActor.aiCounter, BOSS_FINAL);
+    bossActor.x = 280.0;
+    bossActor.y = 200.0;  // in its corner already: it stays there
+    ResetActorPools();
+    struct Glow {
+        double size, angle, speed;
+    };
+    SfmtSeed(7);
+    std::vector<Glow> expected;
+    for (int i = 0; i < 3; ++i) {
+        double size = 54.0 + static_cast<double>(SfmtNextUint32() % 30);
+        double angle = 2.0 * pi * RandomUnit();
+        double speed = 11.0 * RandomUnit();
+        expected.push_back({size, angle, speed});
+    }
+    SfmtSeed(7);
+    Updates(6);
+    std::vector<const Actor*> glows = Glows();
+    ASSERT_EQ(glows.size(), 3u);  // at updates 1, 3 and 5
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(glows[i]->x, 280.0);
+        EXPECT_EQ(glows[i]->y, 200.0);
+        EXPECT_EQ(glows[i]->glowSize, expected[i].size) << "glow " << i;
+        EXPECT_EQ(glows[i]->angle, expected[i].angle) << "glow " << i;
+        EXPECT_EQ(glows[i]->speed, expected[i].speed) << "glow " << i;
+    }
+}
+
 TEST_F(BossTest, FinalPhaseWithThePlayerDownAtItsSixtiethUpdateNeverStartsTheEvent) {
     bossActor.aiCounter = BOSS_BOUNCING;
     HitDownTo(1);
@@ -597,6 +657,25 @@ TEST_F(BossTest, FlashLastsTheHitFrameAndThreeMore) {
     EXPECT_EQ(flash, (std::vector<int>{4, 3, 2, 1, 0, 0}));
 }
 
+// The last phase counts only while the boss is alive: the boss-death event clears `alive` and
+// leaves the phase as it was.
+TEST_F(BossTest, FinalPhaseNeedsALiveBoss) {
+    struct Case {
+        int alive;
+        int phase;
+        bool final;
+    };
+    const Case cases[] = {
+        {1, BOSS_FINAL, true},         {0, BOSS_FINAL, false},    {1, BOSS_HOPPING, false},
+        {1, BOSS_TRANSFORMING, false}, {1, BOSS_BOUNCING, false},
+    };
+    for (const Case& c : cases) {
+        bossActor.alive = c.alive;
+        bossActor.aiCounter = c.phase;
+        EXPECT_EQ(IsBossInFinalPhase(), c.final) << "alive " << c.alive << " phase " << c.phase;
+    }
+}
+
 TEST_F(BossTest, NoBossDoesNothing) {
     StartTestStage(0);
     ASSERT_EQ(bossActor.alive, 0);
@@ -639,13 +718,10 @@ struct BossImageCase {
 
 TEST_F(BossDrawTest, PhaseImageFlashAndPlacement) {
     const BossImageCase cases[] = {
-        {0, 0, 1, 100.0, 150.0, 0, 0, 68, 118},
-        {0, 4, 1, 100.0, 150.0, 0, 1, 68, 118},
-        {2, 0, 1, 100.7, 150.9, 0, 2, 68, 118},
-        {2, 1, 1, 100.0, 150.0, 0, 3, 68, 118},
+        {0, 0, 1, 100.0, 150.0, 0, 0, 68, 118}, {0, 4, 1, 100.0, 150.0, 0, 1, 68, 118},
+        {2, 0, 1, 100.7, 150.9, 0, 2, 68, 118}, {2, 1, 1, 100.0, 150.0, 0, 3, 68, 118},
         {2, 0, 1, 20.5, 150.0, 0, 2, -11, 118},  // -11.5 truncates to -11
-        {0, 0, 1, 100.0, 150.0, 3, 0, 65, 118},
-        {0, 0, 0, 100.0, 150.0, 0, -1, 0, 0},
+        {0, 0, 1, 100.0, 150.0, 3, 0, 65, 118}, {0, 0, 0, 100.0, 150.0, 0, -1, 0, 0},
         {7, 0, 1, 100.0, 150.0, 0, -1, 0, 0},  // no such image
     };
     for (const BossImageCase& c : cases) {
@@ -661,8 +737,8 @@ TEST_F(BossDrawTest, PhaseImageFlashAndPlacement) {
         if (c.expectIndex >= 0) expected = Reference(c.expectLeft, c.expectTop, c.expectIndex);
         ClearDrawTarget();
         DrawBoss();
-        EXPECT_TRUE(Picture() == expected) << "frame " << c.frame << " hurt " << c.hurtTimer
-                                           << " at " << c.x;
+        EXPECT_TRUE(Picture() == expected)
+            << "frame " << c.frame << " hurt " << c.hurtTimer << " at " << c.x;
     }
     gameState.shakeX = 0;
     bossActor = Actor{};

@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "actors/boss.h"
 #include "actors/player.h"
 #include "actors/sword.h"
 #include "object_test_support.h"
@@ -339,6 +342,44 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindTest,
                                            WindCase{"right", {KEY_RIGHT}, -2.0},
                                            WindCase{"left", {KEY_LEFT}, -8.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct WindSourceCase {
+    const char* name;
+    int bossAlive;
+    int bossPhase;
+    bool blows;
+};
+
+void PrintTo(const WindSourceCase& c, std::ostream* os) {
+    *os << c.name << ": boss alive " << c.bossAlive << ", phase " << c.bossPhase
+        << (c.blows ? ", the wind blows" : ", no wind");
+}
+
+class WindSourceTest : public PlayerUpdateTest,
+                       public ::testing::WithParamInterface<WindSourceCase> {};
+
+// Without the boss-death event, the wind blows and flight is suspended while the boss is alive
+// in its last phase: from the phase's start, before the event, but not once the event has
+// taken the boss away.
+TEST_P(WindSourceTest, LastPhaseOfALiveBossBlowsTheWind) {
+    const WindSourceCase& c = GetParam();
+    PlacePlayerAtCell(18, 4);  // the open air of stage 1's upper room
+    playerActor.awakened = AWAKENED_VALUE;
+    playerActor.flyMode = FLY_FLYING;
+    bossActor.alive = c.bossAlive;
+    bossActor.aiCounter = c.bossPhase;
+    ASSERT_EQ(eventTimers[EVENT_BOSS_DEATH].active, 0);
+    PlayerFrame();
+    EXPECT_EQ(playerActor.vx, c.blows ? -5.0 : 0.0);
+    EXPECT_EQ(playerActor.vy, c.blows ? 0.7 : -0.71 + 0.7);  // falling, or held up by flight
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boss, WindSourceTest,
+    ::testing::Values(WindSourceCase{"last_phase_before_the_death_event", 1, BOSS_FINAL, true},
+                      WindSourceCase{"boss_gone_in_its_last_phase", 0, BOSS_FINAL, false},
+                      WindSourceCase{"bouncing_phase", 1, BOSS_BOUNCING, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerUpdateTest, WindWithoutKeysTendsToSevenAndAHalf) {
     // In the open air of stage 1's upper room, far from every wall.

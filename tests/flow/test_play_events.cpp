@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "actors/boss.h"
 #include "actors/kinds.h"
@@ -59,6 +64,19 @@ class PlayEvents : public SceneTest {
         ASSERT_EQ(playerActor.state, PLAYER_DEAD);
         ASSERT_EQ(eventTimers[EVENT_RETRY].active, 1);
         ASSERT_EQ(eventTimers[EVENT_RETRY].count, 0);
+    }
+
+    // The boss stage with its fill and sign out of the way, the boss in its last phase past the
+    // update at which it starts the event itself, and the boss-death event just started.
+    void StartBossDeath(int playerHp) {
+        EnterPlay(8);
+        eventTimers[EVENT_LIFEBAR_FILL] = EventTimer{};
+        eventTimers[EVENT_SIGN_OPEN] = EventTimer{};
+        playerActor.hp = playerHp;
+        bossActor.aiCounter = BOSS_FINAL;
+        bossActor.hp = 1;
+        bossActor.actionTimer = BOSS_DEATH_START;
+        StartEventTimer(EVENT_BOSS_DEATH);
     }
 };
 
@@ -229,7 +247,10 @@ TEST_F(PlayEvents, ClearOfTheNinthStageLeadsToTheEndingAndTheCreditsBackToTheSpl
     endingDone = 1;  // left over from an earlier ending: dropped in the first frames
     StepFrame(Key(KEY_X));
     EXPECT_EQ(gameState.scene, SCENE_ENDING);
-    while (gameState.sceneTimer < 1754) StepFrame(gameState.sceneTimer % 2 ? Key(KEY_X) : NO_KEYS);
+    while (gameState.scene == SCENE_ENDING && gameState.sceneTimer < 1754) {
+        StepFrame(gameState.sceneTimer % 2 ? Key(KEY_X) : NO_KEYS);
+    }
+    ASSERT_EQ(gameState.scene, SCENE_ENDING);  // X left nothing before the credits were over
     EXPECT_EQ(endingDone, 0);
     StepFrame(NO_KEYS);  // sceneTimer 1755: the end mark's y falls below -40
     EXPECT_EQ(endingDone, 1);
@@ -261,13 +282,7 @@ TEST_F(PlayEvents, BossStageFillsTheLifeBarsBeforeItsSignOpens) {
 }
 
 TEST_F(PlayEvents, BossDeathBurstKillsAWeakPlayerAndTheSequenceRunsOn) {
-    EnterPlay(8);
-    eventTimers[EVENT_LIFEBAR_FILL] = EventTimer{};
-    eventTimers[EVENT_SIGN_OPEN] = EventTimer{};
-    bossActor.aiCounter = BOSS_FINAL;
-    bossActor.hp = 1;
-    bossActor.actionTimer = BOSS_DEATH_START;
-    StartEventTimer(EVENT_BOSS_DEATH);
+    StartBossDeath(PLAYER_START_HP);
     for (int count = 1; count <= 79; ++count) {
         StepFrame(NO_KEYS);
         if (count > 20) {
@@ -285,15 +300,7 @@ TEST_F(PlayEvents, BossDeathBurstKillsAWeakPlayerAndTheSequenceRunsOn) {
 }
 
 TEST_F(PlayEvents, BossDeathWithAStrongPlayerDropsTheVictoryItemAndFadesOut) {
-    EnterPlay(8);
-    eventTimers[EVENT_LIFEBAR_FILL] = EventTimer{};
-    eventTimers[EVENT_SIGN_OPEN] = EventTimer{};
-    playerActor.hp = 40;
-    // The boss in its last phase, past the update at which it starts the event itself.
-    bossActor.aiCounter = BOSS_FINAL;
-    bossActor.hp = 1;
-    bossActor.actionTimer = BOSS_DEATH_START;
-    StartEventTimer(EVENT_BOSS_DEATH);
+    StartBossDeath(40);
     StepFrames(80, NO_KEYS);
     EXPECT_EQ(playerActor.state, PLAYER_NORMAL);
     EXPECT_EQ(playerActor.hp, 15);
@@ -315,6 +322,86 @@ TEST_F(PlayEvents, BossDeathWithAStrongPlayerDropsTheVictoryItemAndFadesOut) {
     EXPECT_EQ(eventTimers[EVENT_WHITE_FADE].active, 1);
     StepFrame(NO_KEYS);  // count 51
     EXPECT_EQ(eventTimers[EVENT_WHITE_FADE].active, 0);
+}
+
+// Which sound effect starts in which frame of the boss-death event, by the event's count, and in
+// which the music stops. The player lives through the burst, so its hurt sounds at 80 (a kill
+// would stop the music itself).
+TEST_F(PlayEvents, BossDeathSoundsItsWarningsAndBurstAndStopsTheMusicOnTheirCounts) {
+    StartBossDeath(40);
+    // Every effect has a handle of its own, so a start names its effect.
+    std::set<int> distinct(soundEffects, soundEffects + SOUND_EFFECT_SLOTS);
+    ASSERT_EQ(distinct.size(), size_t{SOUND_EFFECT_SLOTS});
+    ASSERT_EQ(distinct.count(-1), 0u);
+    auto starts = [] {
+        std::vector<int> n;
+        for (int handle : soundEffects) n.push_back(KitSeamStartCount(handle));
+        return n;
+    };
+    auto musicPlaying = [] {
+        for (int handle : musicHandles) {
+            if (KitSeamVoicesPlaying(handle) > 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(musicPlaying());
+
+    std::vector<std::pair<int, int>> sounds;  // (count, effect)
+    std::vector<int> musicStops;
+    while (eventTimers[EVENT_BOSS_DEATH].active) {
+        std::vector<int> before = starts();
+        bool playing = musicPlaying();
+        StepFrame(NO_KEYS);
+        int count = eventTimers[EVENT_BOSS_DEATH].count;
+        std::vector<int> after = starts();
+        for (int effect = 0; effect < SOUND_EFFECT_SLOTS; ++effect) {
+            for (int k = before[effect]; k < after[effect]; ++k) sounds.push_back({count, effect});
+        }
+        if (playing && !musicPlaying()) musicStops.push_back(count);
+        ASSERT_LE(count, BOSS_DEATH_END_COUNT);
+    }
+    EXPECT_EQ(sounds, (std::vector<std::pair<int, int>>{{3, SE_WARNING},
+                                                        {23, SE_WARNING},
+                                                        {43, SE_WARNING},
+                                                        {54, SE_BURST},
+                                                        {80, SE_PLAYER_HURT}}));
+    EXPECT_EQ(musicStops, std::vector<int>{80});
+}
+
+// What the boss-death event writes to the message log, by the event's count: the three warnings
+// and the burst's name at 50, all in light red.
+TEST_F(PlayEvents, BossDeathWarnsThriceAndNamesTheBurstAtCountFifty) {
+    StartBossDeath(40);
+    std::vector<std::tuple<int, int, std::string>> pushed;  // (count, colour, text)
+    while (eventTimers[EVENT_BOSS_DEATH].active) {
+        StepFrame(NO_KEYS);
+        // A line pushed in this frame has aged once, at the frame's end.
+        for (const MessageLogEntry& e : messageLog) {
+            if (e.active && e.age == 1) {
+                pushed.push_back({eventTimers[EVENT_BOSS_DEATH].count, e.colour, e.text});
+            }
+        }
+    }
+    using Line = std::tuple<int, int, std::string>;
+    EXPECT_EQ(pushed, (std::vector<Line>{Line{3, COLOUR_LIGHT_RED, "* WARNING *"},
+                                         Line{23, COLOUR_LIGHT_RED, "* WARNING *"},
+                                         Line{43, COLOUR_LIGHT_RED, "* WARNING *"},
+                                         Line{50, COLOUR_LIGHT_RED, "ガンマ線バーストだ！"}}));
+}
+
+// The boss death holds the shake at 20 from its count 21 on; the frame's decay then leaves 19.
+TEST_F(PlayEvents, BossDeathHoldsTheShakeFromCountTwentyOne) {
+    StartBossDeath(40);
+    gameState.shakeAmplitude = 0;
+    std::vector<int> shake;
+    for (int count = 1; count <= 79; ++count) {
+        StepFrame(NO_KEYS);
+        ASSERT_EQ(eventTimers[EVENT_BOSS_DEATH].count, count);
+        shake.push_back(gameState.shakeAmplitude);
+    }
+    std::vector<int> expected(20, 0);
+    expected.insert(expected.end(), 59, 19);
+    EXPECT_EQ(shake, expected);
 }
 
 TEST_F(PlayEvents, AwakeningFlashAgesToThirtyAndDrawsAClosingBlackCross) {

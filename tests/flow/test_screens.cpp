@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "flow/screens.h"
 #include "tests/flow/scene_driver.h"
@@ -43,7 +45,10 @@ class Screens : public SceneTest {
         ASSERT_EQ(gameState.sceneTimer, 0);
     }
     void RunEndingTo(int sceneTimer) {
-        while (gameState.sceneTimer < sceneTimer) StepFrame(NO_KEYS);
+        while (gameState.scene == SCENE_ENDING && gameState.sceneTimer < sceneTimer) {
+            StepFrame(NO_KEYS);
+        }
+        ASSERT_EQ(gameState.scene, SCENE_ENDING);
     }
 };
 
@@ -88,6 +93,44 @@ TEST_F(Screens, CreditsStartBelowTheScreenAndTheClosingLinesShowTheLives) {
     StepFrame(NO_KEYS);
     EXPECT_NE(RegionHash(0, 205, 200, 222), withMinusThree);
 }
+
+struct EndingLeaveCase {
+    int sceneTimer;  // the ending's update in which X goes down
+    bool leaves;
+};
+
+void PrintTo(const EndingLeaveCase& c, std::ostream* os) {
+    *os << "X pressed at scene timer " << c.sceneTimer << (c.leaves ? ", leaves" : ", stays");
+}
+
+class EndingLeave : public Screens, public ::testing::WithParamInterface<EndingLeaveCase> {};
+
+// The draw at scene timer 1755 is the first to find the credits' end mark above y -40 and so to
+// mark the credits over; the update runs before that draw, so X pressed at 1755 is too early.
+TEST_P(EndingLeave, XLeavesOnceTheCreditsAreMarkedOver) {
+    const EndingLeaveCase& c = GetParam();
+    EnterEnding();
+    RunEndingTo(c.sceneTimer - 1);
+    StepFrame(Key(KEY_X));
+    if (c.leaves) {
+        EXPECT_EQ(gameState.scene, SCENE_SPLASH);
+        EXPECT_EQ(gameState.sceneTimer, 0);
+        return;
+    }
+    EXPECT_EQ(gameState.scene, SCENE_ENDING);
+    EXPECT_EQ(gameState.sceneTimer, c.sceneTimer);
+    EXPECT_EQ(endingDone, 1);  // marked by this frame's draw
+    StepFrame(Key(KEY_X));     // still held: not pressed again, and the early press was not kept
+    EXPECT_EQ(gameState.scene, SCENE_ENDING);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressedAt, EndingLeave,
+                         ::testing::Values(EndingLeaveCase{1755, false},
+                                           EndingLeaveCase{1756, true}),
+                         [](const ::testing::TestParamInfo<EndingLeaveCase>& info) {
+                             return "X_at_" + std::to_string(info.param.sceneTimer) +
+                                    (info.param.leaves ? "_leaves" : "_stays");
+                         });
 
 TEST_F(Screens, TitleShowsTheStageChoiceOnceTheCodeIsKeyedAndNothingButHelpOverIt) {
     Tap(Key(KEY_X));
