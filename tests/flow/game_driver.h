@@ -16,6 +16,7 @@
 #include "random/sfmt.h"
 #include "shell/assets.h"
 #include "shell/event_timers.h"
+#include "shell/frame_loop.h"
 #include "shell/keys.h"
 #include "shell/sound_effects.h"
 #include "shell/text.h"
@@ -45,6 +46,7 @@ inline void ResetGameForTest(uint32_t seed) {
     ResetPlayerAndSword();
     bossActor = Actor{};
     StopAllMusic();
+    BeginFrameLoop();  // no frame times measured yet: the frame-rate line reads as at a start
     KitSeamReleaseAllKeys();
     KitSeamSetPadBits(0);
     SfmtSeed(seed);
