@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "actors/actor.h"
@@ -32,6 +33,18 @@ inline void SetHeldKeys(std::initializer_list<int> held) {
 }
 inline void SetHeldKeys(const std::vector<int>& held) {
     SetHeldKeysFrom(held);
+}
+
+// The held keys of a case as the player knows them, for printing it: "{Up, Right}".
+inline std::string KeyNames(const std::vector<int>& keys) {
+    static const char* const names[KEY_COUNT] = {"Left", "Right", "Up", "Down", "Z",   "X",
+                                                 "C",    "A",     "S",  "D",    "F12", "F8"};
+    std::string text = "{";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += keys[i] >= 0 && keys[i] < KEY_COUNT ? names[keys[i]] : std::to_string(keys[i]);
+    }
+    return text + "}";
 }
 
 // One player update with these keys held.

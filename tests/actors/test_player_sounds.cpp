@@ -12,6 +12,7 @@
 #include "shell/assets.h"
 #include "shell/sound_effects.h"
 #include "tests/kit/kit_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ class PlayerSoundTest : public kit_test::KitTest {
     void SetUp() override {
         kit_test::KitTest::SetUp();
         ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), soundEffects,
-                                                         SOUND_EFFECT_SLOTS));
+                                                     SOUND_EFFECT_SLOTS));
         ASSERT_TRUE(kit_test::LoadToneIntoEachHandle(PathOf("effect.wav"), musicHandles,
-                                                         MUSIC_TRACK_COUNT));
+                                                     MUSIC_TRACK_COUNT));
         StartTestStage(0);
         SettleOnFloor();
     }
@@ -50,6 +51,11 @@ struct SwingSoundCase {
     int length;      // frames of the whole swing, the press frame included
 };
 
+void PrintTo(const SwingSoundCase& c, std::ostream* os) {
+    *os << c.name << ": awakened " << c.awakened << ", sounds at frame " << c.soundFrame << " of "
+        << c.length;
+}
+
 class SwingSoundTest : public PlayerSoundTest,
                        public ::testing::WithParamInterface<SwingSoundCase> {};
 
@@ -66,7 +72,7 @@ TEST_P(SwingSoundTest, SoundsOnceAtTheStrike) {
 INSTANTIATE_TEST_SUITE_P(Swords, SwingSoundTest,
                          ::testing::Values(SwingSoundCase{"plain", 0, 3, 8},
                                            SwingSoundCase{"awakened", AWAKENED_VALUE, 1, 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ByCaseName());
 
 TEST_F(PlayerSoundTest, HiddenTrapSoundsOnlyWhenRevealed) {
     StartTestStage(5);

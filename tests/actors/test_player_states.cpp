@@ -9,6 +9,7 @@
 #include "actors/player.h"
 #include "actors/sword.h"
 #include "player_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -144,6 +145,11 @@ struct PoseCase {
     std::vector<int> frames;  // the player's image in the pose's first frames
 };
 
+void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << c.name << ": Z " << (c.zHeld ? "held" : "not held") << ", boss stage " << c.bossStage
+        << ", script " << c.script << ", images " << ::testing::PrintToString(c.frames);
+}
+
 std::vector<int> Repeat(std::initializer_list<std::pair<int, int>> runs, int cycles) {
     std::vector<int> out;
     for (int c = 0; c < cycles; ++c) {
@@ -188,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PoseCase{"boss_without_z", false, 1, POSE_BOSS,
                                Repeat({{14, 3}, {15, 3}}, 5)},
                       PoseCase{"boss_with_z", true, 1, POSE_BOSS, Repeat({{14, 3}, {15, 3}}, 5)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(PlayerStatesTest, ClearPoseHoldsInTheAirAndTheSwordOrbits) {
     PlacePlayerAtCell(10, 5);

@@ -15,6 +15,7 @@
 #include "object_test_support.h"
 #include "player_test_support.h"
 #include "stage/cell_events.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ struct JumpCase {
     std::vector<double> vy;
 };
 
+void PrintTo(const JumpCase& c, std::ostream* os) {
+    *os << c.name << ": X held " << c.framesHeld << " frames, vy "
+        << ::testing::PrintToString(c.vy);
+}
+
 class JumpTest : public PlayerUpdateTest, public ::testing::WithParamInterface<JumpCase> {};
 
 TEST_P(JumpTest, TakeOffAndRise) {
@@ -86,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JumpCase{"held", 9, {-5.9, -5.8, -5.7, -5.6, -5.5, -5.4, -4.7, -4.0, -3.3}},
                       JumpCase{"tapped", 1, {-5.9, -5.2, -4.5, -3.8, -3.1}},
                       JumpCase{"released_after_three", 3, {-5.9, -5.8, -5.7, -5.0, -4.3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(PlayerUpdateTest, HeldJumpPeaksHigherThanATap) {
     auto apex = [this](int framesHeld) {
@@ -256,6 +262,10 @@ struct FlightCase {
     double vx;
 };
 
+void PrintTo(const FlightCase& c, std::ostream* os) {
+    *os << c.name << ": keys " << KeyNames(c.keys) << ", vy " << c.vy << ", vx " << c.vx;
+}
+
 class FlightTest : public PlayerUpdateTest, public ::testing::WithParamInterface<FlightCase> {};
 
 TEST_P(FlightTest, SteeringWithTheAwakenedSword) {
@@ -283,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlightCase{"up_and_down", {KEY_UP, KEY_DOWN}, -0.01, 0.0},
                       FlightCase{"left", {KEY_LEFT}, -0.01, -5.5},
                       FlightCase{"right", {KEY_RIGHT}, -0.01, 5.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(PlayerUpdateTest, XInTheAirSwitchesFlightOffAndALandingEndsIt) {
     StandOnUpperFloor();
@@ -322,6 +332,10 @@ struct WindCase {
     double vx;
 };
 
+void PrintTo(const WindCase& c, std::ostream* os) {
+    *os << c.name << ": keys " << KeyNames(c.keys) << ", vx " << c.vx;
+}
+
 class WindTest : public PlayerUpdateTest, public ::testing::WithParamInterface<WindCase> {};
 
 TEST_P(WindTest, BossDeathWindPushesLeftAndSuspendsFlight) {
@@ -341,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindTest,
                          ::testing::Values(WindCase{"none", {}, -5.0},
                                            WindCase{"right", {KEY_RIGHT}, -2.0},
                                            WindCase{"left", {KEY_LEFT}, -8.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ByCaseName());
 
 struct WindSourceCase {
     const char* name;
@@ -351,7 +365,8 @@ struct WindSourceCase {
 };
 
 void PrintTo(const WindSourceCase& c, std::ostream* os) {
-    *os << c.name << ": boss alive " << c.bossAlive << ", phase " << c.bossPhase
+    static const char* const phases[] = {"hopping", "transforming", "bouncing", "final"};
+    *os << c.name << ": boss alive " << c.bossAlive << ", phase " << phases[c.bossPhase]
         << (c.blows ? ", the wind blows" : ", no wind");
 }
 
@@ -379,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindSourceCase{"last_phase_before_the_death_event", 1, BOSS_FINAL, true},
                       WindSourceCase{"boss_gone_in_its_last_phase", 0, BOSS_FINAL, false},
                       WindSourceCase{"bouncing_phase", 1, BOSS_BOUNCING, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(PlayerUpdateTest, WindWithoutKeysTendsToSevenAndAHalf) {
     // In the open air of stage 1's upper room, far from every wall.
@@ -479,6 +494,11 @@ struct SignRefusal {
     bool swinging;
 };
 
+void PrintTo(const SignRefusal& c, std::ostream* os) {
+    *os << c.name << ": column " << c.column << ", keys " << KeyNames(c.keys)
+        << (c.swinging ? ", swinging" : "");
+}
+
 class SignRefusalTest : public PlayerUpdateTest,
                         public ::testing::WithParamInterface<SignRefusal> {};
 
@@ -499,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignRefusal{"left_held", 15, {KEY_UP, KEY_LEFT}, false},
                       SignRefusal{"during_a_swing", 15, {KEY_UP}, true},
                       SignRefusal{"no_sign_here", 12, {KEY_UP}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST_F(PlayerUpdateTest, UpHeldDoesNotReopenASign) {
     PlacePlayerAtCell(15, 13);

@@ -125,6 +125,20 @@ struct BlinkCase {
     bool drawn;
 };
 
+const char* StateName(int state) {
+    switch (state) {
+        case PLAYER_NORMAL: return "normal";
+        case PLAYER_HIT: return "hit";
+        case PLAYER_DEAD: return "dead";
+        default: return "other";
+    }
+}
+
+void PrintTo(const BlinkCase& c, std::ostream* os) {
+    *os << "state " << StateName(c.state) << ", hurt timer " << c.hurtTimer
+        << (c.drawn ? ": drawn" : ": hidden");
+}
+
 class BlinkTest : public SwordDrawTest, public ::testing::WithParamInterface<BlinkCase> {};
 
 TEST_P(BlinkTest, PlayerShownOrHidden) {
@@ -142,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlinkCase{PLAYER_NORMAL, 33, true}, BlinkCase{PLAYER_NORMAL, 32, true},
                       BlinkCase{PLAYER_NORMAL, 31, false}, BlinkCase{PLAYER_NORMAL, 30, false},
                       BlinkCase{PLAYER_NORMAL, 29, true}, BlinkCase{PLAYER_NORMAL, 0, true},
-                      BlinkCase{PLAYER_HIT, 0, true}, BlinkCase{PLAYER_DEAD, 0, false}));
+                      BlinkCase{PLAYER_HIT, 0, true}, BlinkCase{PLAYER_DEAD, 0, false}),
+    [](const ::testing::TestParamInfo<BlinkCase>& info) {
+        return std::string(StateName(info.param.state)) + "_hurt" +
+               std::to_string(info.param.hurtTimer);
+    });
 
 TEST_F(SwordDrawTest, TrailFadesFromOldestToNewest) {
     playerActor.x = -100.0;

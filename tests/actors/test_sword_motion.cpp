@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "actors/kinds.h"
 #include "actors/sword.h"
 #include "player_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -36,6 +40,10 @@ struct FollowCase {
     double speed;
 };
 
+void PrintTo(const FollowCase& c, std::ostream* os) {
+    *os << c.distance << " px away: speed " << c.speed;
+}
+
 class FollowSpeedTest : public SwordMotionTest, public ::testing::WithParamInterface<FollowCase> {};
 
 TEST_P(FollowSpeedTest, StepsTowardsTheHoverPoint) {
@@ -54,7 +62,12 @@ INSTANTIATE_TEST_SUITE_P(Distances, FollowSpeedTest,
                          ::testing::Values(FollowCase{2.5, 2.5}, FollowCase{10.0, 2.5},
                                            FollowCase{17.0, 2.5}, FollowCase{27.0, 5.5},
                                            FollowCase{38.0, 8.8}, FollowCase{40.0, 9.0},
-                                           FollowCase{200.0, 9.0}));
+                                           FollowCase{200.0, 9.0}),
+                         [](const ::testing::TestParamInfo<FollowCase>& info) {
+                             std::ostringstream distance;
+                             distance << info.param.distance;
+                             return TestNameOf(distance.str()) + "_px";
+                         });
 
 TEST_F(SwordMotionTest, CloserThanOneStepSnapsOntoThePoint) {
     PlaceSwordAway(2.4);
@@ -71,6 +84,10 @@ struct AxisCase {
     const char* name;
     double offsetX, offsetY;  // sword relative to the hover point
 };
+
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.offsetX << ", " << c.offsetY << " from the hover point";
+}
 
 class AxisTest : public SwordMotionTest, public ::testing::WithParamInterface<AxisCase> {};
 
@@ -90,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, AxisTest,
                                            AxisCase{"above", 0.0, -10.0},
                                            AxisCase{"left", -10.0, 0.0},
                                            AxisCase{"right", 10.0, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ByCaseName());
 
 TEST_F(SwordMotionTest, BobRisesAndFallsOverTwentySixFrames) {
     swordActor.stateTimer = 0;
@@ -187,6 +204,11 @@ struct FrameCase {
     int frame;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << "awakened " << c.awakened << ", action timer " << c.actionTimer << ", variant "
+        << c.variant << ": sword image " << c.frame;
+}
+
 class SwordFrameTest : public SwordMotionTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(SwordFrameTest, ChosenFromTheSwing) {
@@ -203,7 +225,13 @@ INSTANTIATE_TEST_SUITE_P(Table, SwordFrameTest,
                                            FrameCase{100, 0, 1, 0}, FrameCase{100, 1, 0, 2},
                                            FrameCase{100, 2, 1, 2}, FrameCase{100, 3, 0, 3},
                                            FrameCase{100, 3, 1, 5}, FrameCase{100, 4, 0, 4},
-                                           FrameCase{100, 8, 1, 6}, FrameCase{1, 7, 1, 6}));
+                                           FrameCase{100, 8, 1, 6}, FrameCase{1, 7, 1, 6}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             const FrameCase& c = info.param;
+                             return "awakened" + TestNameOf(std::to_string(c.awakened)) + "_timer" +
+                                    std::to_string(c.actionTimer) + "_variant" +
+                                    std::to_string(c.variant);
+                         });
 
 TEST_F(SwordMotionTest, FollowOfAWalkingPlayerSettlesWithinReach) {
     // Behind a player walking at 3.0 the sword settles where its follow speed is 3.0, that is

@@ -122,6 +122,6 @@ TEST_P(PlayFrameAllocTest, SteadyFramesAllocateNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replays, PlayFrameAllocTest, ::testing::ValuesIn(ReplayFiles()),
-                         ReplayName);
+                         ByFileStem);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/frame_loop.h"
 #include "tests/alloc/heap_counter.h"
 #include "tests/replays/replay.h"
+#include "tests/support/case_names.h"
 
 constexpr int WARM_UP_FRAMES = 100;
 constexpr int COUNTED_FRAMES = 1000;
@@ -77,12 +78,4 @@ inline void ExpectSecondPlayAllocatesNothing(const Replay& replay) {
                                 << HeapReport();
     std::printf("(first play: %ld allocations in the same frames; other threads: %ld)\n", firstPlay,
                 HeapCountedElsewhere());
-}
-
-inline std::string ReplayName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
 }

@@ -236,7 +236,7 @@ TEST(X11RendererChoice, NoRendererAskedAndNoDirectRenderingGivesTheSoftwareRende
 
 std::string ModeAndReplayName(const ::testing::TestParamInfo<std::tuple<int, std::string>>& info) {
     return "mode" + std::to_string(std::get<0>(info.param)) + "_" +
-           ReplayName({std::get<1>(info.param), info.index});
+           ByFileStem({std::get<1>(info.param), info.index});
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultMode, X11FrameAllocTest,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -166,6 +167,11 @@ struct PictureCase {
     int bannerTop = 0, bannerRows = 0;  // the rows of the banner's body (keyed pictures only)
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.file << ", " << c.width << "x" << c.height
+        << (c.keyedOverlay ? ", keyed overlay" : "");
+}
+
 class Pictures : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(Pictures, HaveTheSizeTheGameDrawsAndTheRightTransparency) {
@@ -215,10 +221,7 @@ INSTANTIATE_TEST_SUITE_P(DataSet, Pictures,
                                            PictureCase{"gameclea.bmp", 320, 240, true, 172, 24},
                                            PictureCase{"bmpresipi.bmp", 320, 1200, false}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (c == '.') c = '_';
-                             return name;
+                             return TestNameOf(info.param.file);
                          });
 
 // ---- Sound ----------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include "tests/flow/scene_driver.h"
 #include "tests/replays/replay.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ struct Reference {
     fs::path picture;
     bool updatable;
 };
+
+void PrintTo(const Reference& r, std::ostream* os) {
+    *os << r.name << ": " << fs::relative(r.replay, sourceRoot).string() << " ends on "
+        << fs::relative(r.picture, sourceRoot).string();
+}
 
 std::vector<Reference> References() {
     std::vector<Reference> all;
@@ -71,9 +77,8 @@ std::vector<uint32_t> ReadPicture(const fs::path& path) {
     if (rgb->w == WIDTH && rgb->h == HEIGHT) {
         pixels.resize(WIDTH * HEIGHT);
         for (int y = 0; y < HEIGHT; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(
-                                                                    rgb->pixels) +
-                                                                y * rgb->pitch);
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
             for (int x = 0; x < WIDTH; ++x) pixels[y * WIDTH + x] = row[x] & 0xFFFFFFu;
         }
     }
@@ -143,16 +148,12 @@ TEST_P(ScreenReference, PictureMatchesPixelForPixel) {
     WritePicture(diffPath, DiffPicture(actual, expected));
     ADD_FAILURE() << differing << " pixels differ from " << reference
                   << (ref.updatable ? "" : ", a stale README picture (scripts/screenshots.sh)")
-                  << ", the first at ("
-                  << firstX << ", " << firstY << "): 0x" << std::hex
+                  << ", the first at (" << firstX << ", " << firstY << "): 0x" << std::hex
                   << actual[firstY * WIDTH + firstX] << " for 0x"
                   << expected[firstY * WIDTH + firstX] << std::dec << "; difference picture "
                   << diffPath;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenReference, ::testing::ValuesIn(References()),
-                         [](const ::testing::TestParamInfo<Reference>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenReference, ::testing::ValuesIn(References()), ByCaseName());
 
 }  // namespace

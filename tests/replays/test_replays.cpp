@@ -21,6 +21,7 @@
 #include "actors/actor.h"
 #include "tests/flow/scene_driver.h"
 #include "tests/replays/replay.h"
+#include "tests/support/case_names.h"
 #include "tests/support/headless_kit.h"
 
 namespace {
@@ -189,15 +190,7 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
                                      << differences;
 }
 
-std::string ReplayName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, ReplayTest, ::testing::ValuesIn(ReplayFiles()), ReplayName);
+INSTANTIATE_TEST_SUITE_P(Files, ReplayTest, ::testing::ValuesIn(ReplayFiles()), ByFileStem);
 
 TEST(ReplayFormat, ReadsCountsKeysAndExpectationsAndReportsFaultsByLine) {
     ScratchFolder folder;

@@ -18,6 +18,7 @@
 #include "shell/assets.h"
 #include "shell/sound_effects.h"
 #include "tests/shell/data_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -82,7 +83,10 @@ TEST_P(AssetsMissingFile, StopsAtThatFileAndNamesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFile, AssetsMissingFile, ::testing::Range(0, 15));
+INSTANTIATE_TEST_SUITE_P(EachFile, AssetsMissingFile, ::testing::Range(0, 15),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return TestNameOf(requiredFiles[info.param]);
+                         });
 
 struct BadContentCase {
     int file;
@@ -91,7 +95,7 @@ struct BadContentCase {
 };
 
 void PrintTo(const BadContentCase& c, std::ostream* os) {
-    *os << requiredFiles[c.file];
+    *os << requiredFiles[c.file] << ": " << c.reason;
 }
 
 class AssetsBadContent : public AssetsTest, public ::testing::WithParamInterface<BadContentCase> {};
@@ -116,7 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "not a picture this game can read"},
         BadContentCase{10, std::string("RIFF\x10\0\0\0WAVEjunk", 16),
                        "not a sound file this game can read"},
-        BadContentCase{14, std::string(3000, 'z'), "not a sound file this game can read"}));
+        BadContentCase{14, std::string(3000, 'z'), "not a sound file this game can read"}),
+    [](const ::testing::TestParamInfo<BadContentCase>& info) {
+        return TestNameOf(requiredFiles[info.param.file]);
+    });
 
 // A PNG signature and IHDR chunk claiming width x height, then a little of nothing.
 std::string HugePng(uint32_t width, uint32_t height) {

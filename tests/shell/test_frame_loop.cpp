@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "flow/game_state.h"
 #include "shell/keys.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -94,7 +96,10 @@ TEST_P(FramePacing, SleepsTheRestOfTwentyFiveMilliseconds) {
 INSTANTIATE_TEST_SUITE_P(Work, FramePacing,
                          ::testing::Values(PacingCase{5, 20}, PacingCase{40, 0}, PacingCase{25, 0},
                                            PacingCase{24, 1}, PacingCase{0, 25},
-                                           PacingCase{1000, 0}));
+                                           PacingCase{1000, 0}),
+                         [](const ::testing::TestParamInfo<PacingCase>& info) {
+                             return "work_" + std::to_string(info.param.workMs) + "ms";
+                         });
 
 TEST_F(FrameLoopTest, FirstFrameIsNotDelayedEvenWithNoTimeSinceTheLoopBegan) {
     BeginFrameLoop();
@@ -255,7 +260,12 @@ struct SmallModeCase {
 };
 
 void PrintTo(const SmallModeCase& c, std::ostream* os) {
-    *os << "mode " << c.mode;
+    if (c.config == nullptr) {
+        *os << "no screen configuration";
+    } else {
+        *os << "screen configuration " << ::testing::PrintToString(std::string(c.config));
+    }
+    *os << ": mode " << c.mode;
 }
 
 class SmallModeTest : public FrameLoopTest, public ::testing::WithParamInterface<SmallModeCase> {
@@ -278,7 +288,12 @@ TEST_P(SmallModeTest, FrameIsDrawnOnTheBackBufferDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SmallModeTest,
                          ::testing::Values(SmallModeCase{nullptr, 0}, SmallModeCase{"S:0\n", 0},
-                                           SmallModeCase{"S:2\n", 2}, SmallModeCase{"S:3\n", 3}));
+                                           SmallModeCase{"S:2\n", 2}, SmallModeCase{"S:3\n", 3}),
+                         [](const ::testing::TestParamInfo<SmallModeCase>& info) {
+                             return info.param.config == nullptr
+                                        ? std::string("no_configuration")
+                                        : "configured_mode" + std::to_string(info.param.mode);
+                         });
 
 // ---- Start-up failures -------------------------------------------------------------------
 
@@ -309,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingFileCase{"dats\\moriback.png", "cannot load .*dats/moriback\\.png"},
                       MissingFileCase{"dats\\bmp.bmp", "cannot load .*dats/bmp\\.bmp"},
                       MissingFileCase{"snds\\BGM_qz_acoustic05.mp3",
-                                      "cannot load .*snds/BGM_qz_acoustic05\\.mp3"}));
+                                      "cannot load .*snds/BGM_qz_acoustic05\\.mp3"}),
+    [](const ::testing::TestParamInfo<MissingFileCase>& info) {
+        return TestNameOf(info.param.gamePath);
+    });
 
 TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     std::string dir = MakeScratchFolder("copy");

@@ -14,6 +14,7 @@
 #include "kit/kit_seam.h"
 #include "shell/frame_loop.h"
 #include "tests/shell/data_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -87,15 +88,7 @@ TEST_P(ScreenConfigCases, GivesTheMode) {
     EXPECT_EQ(screenMode, GetParam().mode) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScreenConfigCases, ::testing::ValuesIn(configCases),
-                         [](const ::testing::TestParamInfo<ConfigCase>& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c) {
-                                 n.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c
-                                                                                          : '_');
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, ScreenConfigCases, ::testing::ValuesIn(configCases), ByCaseName());
 
 TEST_F(ScreenConfigTest, EachModeDigitSelectsItsMode) {
     for (int mode = 0; mode <= 3; ++mode) {

@@ -384,7 +384,10 @@ TEST_P(StageLoad, RetryRebuildsTheSameStage) {
     EXPECT_EQ(stageState.chestnutTotal, expectedChestnuts[k]);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllStages, StageLoad, ::testing::Range(0, STAGE_COUNT));
+INSTANTIATE_TEST_SUITE_P(AllStages, StageLoad, ::testing::Range(0, STAGE_COUNT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "stage_index_" + std::to_string(info.param);
+                         });
 
 TEST(StageLoadOrder, LastMapCellsObjectComesFirst) {
     StartStageForTest(0);
