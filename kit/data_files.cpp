@@ -1,5 +1,5 @@
 // The kit's data-file room: opening a data file only when it is a regular file within its
-// kind's limit, reading a small text file whole, splitting it into lines, and the reason the
+// kind's limit, reading a line file up to its limit, splitting it into lines, and the reason the
 // last picture or sound file was refused.
 #include "kit/data_files.h"
 
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -85,14 +86,20 @@ SDL_RWops* KitOpenDataFile(const char* path, int64_t maxBytes, char* reason, siz
 
 int64_t KitReadDataFile(const char* path, char* buffer, size_t bufferSize, char* reason,
                         size_t reasonSize) {
-    SDL_RWops* file = KitOpenDataFile(path, static_cast<int64_t>(bufferSize), reason, reasonSize);
+    // No size limit at the door: only the first bufferSize bytes are ever read.
+    SDL_RWops* file = KitOpenDataFile(path, INT64_MAX, reason, reasonSize);
     if (file == nullptr) return -1;
-    // The file may grow after it was measured: the read stops at the buffer's end all the same.
     size_t used = 0;
     while (used < bufferSize) {
         const size_t got = SDL_RWread(file, buffer + used, 1, bufferSize - used);
         if (got == 0) break;
         used += got;
+    }
+    // Asked of the file itself, not of its size when opened: it may have grown since.
+    char next;
+    if (used == bufferSize && SDL_RWread(file, &next, 1, 1) == 1 && reason != nullptr &&
+        reasonSize > 0) {
+        std::snprintf(reason, reasonSize, "longer than %zu bytes, the rest is ignored", bufferSize);
     }
     SDL_RWclose(file);
     return static_cast<int64_t>(used);

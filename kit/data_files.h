@@ -1,6 +1,7 @@
 // The one checked way into the game's data files: a file is opened without waiting on it, must
 // be a regular file (a link is judged by what it points to) no larger than the limit of its
-// kind, and is read no further than that limit. A refused file comes back with a short reason
+// kind, and is read no further than that limit; a line file longer than its limit is read up to
+// it. A refused file comes back with a short reason
 // for the line that names it. No SDL header: the shell reads its text files through here too.
 #pragma once
 
@@ -14,7 +15,8 @@ struct SDL_RWops;
 // for a much bigger hand-made set while keeping a wrong file from filling the memory.
 constexpr int64_t KIT_PICTURE_FILE_LIMIT = 64 * 1024 * 1024;  // a 4096 x 4096 24-bit BMP fits
 constexpr int64_t KIT_SOUND_FILE_LIMIT = 16 * 1024 * 1024;    // 17 minutes of MP3 at 128 kbit/s
-constexpr int64_t KIT_CONFIG_FILE_LIMIT = 64 * 1024;          // screen mode, sound list
+constexpr int64_t KIT_CONFIG_FILE_LIMIT =
+    64 * 1024;  // screen configuration, sound list: read up to it
 // The longest side of a picture, checked from its header before it is decoded.
 constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
 
@@ -24,9 +26,10 @@ constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
 // closes the result with SDL_RWclose.
 SDL_RWops* KitOpenDataFile(const char* path, int64_t maxBytes, char* reason, size_t reasonSize);
 
-// Reads the whole of `path` (already resolved) into `buffer`, refusing a file larger than
-// bufferSize bytes and never reading more; returns the number of bytes read, or -1 with
-// `reason` and errno written as KitOpenDataFile writes them.
+// Reads a line file (the screen configuration, the sound list) of `path` (already resolved)
+// into `buffer`: the whole of it, or its first bufferSize bytes when it is longer, the rest left
+// unread. Returns the number of bytes read, with `reason` "" or, for a longer file, saying that
+// the rest is ignored; or -1 with `reason` and errno written as KitOpenDataFile writes them.
 int64_t KitReadDataFile(const char* path, char* buffer, size_t bufferSize, char* reason,
                         size_t reasonSize);
 

@@ -94,7 +94,8 @@ void ReadScreenConfig() {
     screenMode = SCREEN_MODE_WINDOW_X2;
     char path[PATH_SIZE];
     ResolveGamePath("dats\\zscrcnf.txt", path, sizeof path);
-    // Read whole and bounded: an endless stream in its place must not hold up the start.
+    // Read bounded: an endless stream in its place must not hold up the start, and of a huge
+    // file only the start is read.
     static char text[KIT_CONFIG_FILE_LIMIT];
     char reason[256];
     const int64_t size = KitReadDataFile(path, text, sizeof text, reason, sizeof reason);
@@ -106,6 +107,7 @@ void ReadScreenConfig() {
         }
         return;
     }
+    if (reason[0] != '\0') std::fprintf(stderr, "%s: %s: %s\n", GAME_NAME, path, reason);
     // A line longer than the buffer arrives in pieces; each piece is tested like a line.
     char line[CONFIG_LINE_SIZE];
     size_t position = 0;

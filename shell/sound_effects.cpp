@@ -1,7 +1,8 @@
 // Sound effects by slot: the list file names one sound file per kept line, in slot order.
 // A missing list, a missing file or a failed load only leaves its effect silent; so do a name
-// that would reach outside snds/, and a list or an effect file that is no small regular file,
-// each with a line saying why.
+// that would reach outside snds/, and a list or an effect file that is no regular file (or an
+// effect file over its size limit), each with a line saying why; of a list over 64 KiB only the
+// start is read, after a line saying so.
 #include "shell/sound_effects.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* SOUND_LIST_FILE = "snds\\0sndcfg.txt";
 constexpr int LINE_BUFFER_SIZE = 1024;
 
-// The whole list, read at once; a list larger than this is refused.
+// The list, read at once; of a longer list only this much is read.
 char listText[KIT_CONFIG_FILE_LIMIT];
 
 // The list is a text file written on any system: a CR before the line end (or at the end of
@@ -61,6 +62,7 @@ void LoadSoundEffects() {
         }
         return;
     }
+    if (reason[0] != '\0') fprintf(stderr, "%s: %s: %s\n", GAME_NAME, listPath, reason);
 
     memset(soundEffectPaths, 0, sizeof soundEffectPaths);
     char line[LINE_BUFFER_SIZE];

@@ -1,6 +1,6 @@
 // Opening data files: a regular file within its limit opens; a folder, a FIFO (at once, with no
 // writer), a link to an endless device, a missing file and a file over the limit are refused
-// with their reason; whole small files are read bounded, and split into lines as fgets would.
+// with their reason; line files are read up to their buffer, and split into lines as fgets would.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -84,7 +84,7 @@ TEST_F(DataFiles, OpensOnlyRegularFilesWithinTheLimit) {
     }
 }
 
-TEST_F(DataFiles, ReadsAWholeFileNoLargerThanItsBuffer) {
+TEST_F(DataFiles, ReadsALineFileUpToItsBuffer) {
     folder.Write("list.txt", "a.wav\nb.wav\n");
     std::filesystem::create_symlink("/dev/zero", PathOf("zero"));
     struct Case {
@@ -95,19 +95,22 @@ TEST_F(DataFiles, ReadsAWholeFileNoLargerThanItsBuffer) {
     } const cases[] = {
         {"list.txt", 64, 12, ""},
         {"list.txt", 12, 12, ""},
-        {"list.txt", 11, -1, "larger than 11 bytes"},
+        {"list.txt", 11, 11, "longer than 11 bytes, the rest is ignored"},
         {"zero", 64, -1, "not a regular file"},
+        {"missing", 64, -1, "No such file or directory"},
     };
     for (const Case& c : cases) {
-        std::vector<char> buffer(c.bufferSize, '#');
+        std::vector<char> buffer(c.bufferSize + 1, '#');
         char reason[256] = "unchanged";
-        EXPECT_EQ(KitReadDataFile(PathOf(c.name).c_str(), buffer.data(), buffer.size(), reason,
+        EXPECT_EQ(KitReadDataFile(PathOf(c.name).c_str(), buffer.data(), c.bufferSize, reason,
                                   sizeof reason),
                   c.result)
             << c.name << " into " << c.bufferSize;
         EXPECT_STREQ(reason, c.reason) << c.name << " into " << c.bufferSize;
         if (c.result > 0) {
-            EXPECT_EQ(std::string(buffer.data(), 12), "a.wav\nb.wav\n");
+            const auto read = static_cast<size_t>(c.result);
+            EXPECT_EQ(std::string(buffer.data(), read), std::string("a.wav\nb.wav\n", read));
+            EXPECT_EQ(buffer[c.bufferSize], '#') << "wrote past the buffer";
         }
     }
 }

@@ -1,6 +1,6 @@
 // The screen configuration file: which lines select a mode, the last one winning, long lines
-// read in pieces of 1023 characters, binary bytes, a missing file, and a file that is no small
-// regular file (a folder, a FIFO, a link to an endless device, one over the size limit).
+// read in pieces of 1023 characters, binary bytes, a missing file, a file that is no regular
+// file (a folder, a FIFO, a link to an endless device), and one longer than the part read.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -105,7 +105,7 @@ TEST_F(ScreenConfigTest, MissingFileGivesModeZeroSilently) {
     EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2);
 }
 
-// A file that is no small regular file is not read at all: one line says why, and the default
+// A file that is no regular file is not read at all: one line says why, and the default
 // mode stands, whatever the file holds.
 TEST_F(ScreenConfigTest, RefusedFileGivesModeZeroWithALine) {
     const std::string path = PathIn(dir, "dats\\zscrcnf.txt");
@@ -120,9 +120,6 @@ TEST_F(ScreenConfigTest, RefusedFileGivesModeZeroWithALine) {
         {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
         {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); },
          "not a regular file"},
-        {"one byte over the limit",
-         [&] { WriteConfig("S:3\n" + Repeat('#', KIT_CONFIG_FILE_LIMIT - 3)); },
-         "larger than 65536 bytes"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(path);
@@ -135,6 +132,45 @@ TEST_F(ScreenConfigTest, RefusedFileGivesModeZeroWithALine) {
                                                                 "; using the default screen mode\n")
             << c.name;
         EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2) << c.name;
+    }
+}
+
+// Of a longer file the first 64 KiB are read, line by line as from a file that ended there,
+// after one line saying the rest is ignored.
+TEST_F(ScreenConfigTest, LongerFileIsReadUpToTheLimitWithALine) {
+    const std::string path = PathIn(dir, "dats\\zscrcnf.txt");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int mode;
+    } cases[] = {
+        {"one byte over the limit",
+         [&] { WriteConfig("S:1\n" + Repeat('#', KIT_CONFIG_FILE_LIMIT - 3)); }, 1},
+        {"a mode past the limit",
+         [&] { WriteConfig("S:1\n" + Repeat('#', KIT_CONFIG_FILE_LIMIT) + "\nS:3\n"); }, 1},
+        // The limit falls after "S:": that piece is all that is read of the line.
+        {"a mode cut at the limit",
+         [&] { WriteConfig(Repeat('\n', KIT_CONFIG_FILE_LIMIT - 2) + "S:2\n"); }, 0},
+        {"a mode just before the limit",
+         [&] { WriteConfig(Repeat('\n', KIT_CONFIG_FILE_LIMIT - 3) + "S:2\n"); }, 2},
+        // Sparse: a gigabyte that takes no room on the disk, and is not read.
+        {"a gigabyte",
+         [&] {
+             WriteConfig("S:1\n");
+             std::filesystem::resize_file(path, int64_t{1} << 30);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path);
+        c.make();
+        screenMode = SCREEN_MODE_FULL;
+        ::testing::internal::CaptureStderr();
+        ReadScreenConfig();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "ぽむりこね: " + path + ": longer than 65536 bytes, the rest is ignored\n")
+            << c.name;
+        EXPECT_EQ(screenMode, c.mode) << c.name;
     }
 }
 

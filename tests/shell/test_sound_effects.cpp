@@ -1,6 +1,6 @@
 // The sound-effect list: slot order of kept lines, comments, blanks, CR LF, cut long lines,
-// silent slots, three voices per effect, names kept inside snds/, and a list or an effect file
-// that is no small regular file.
+// silent slots, three voices per effect, names kept inside snds/, a list or an effect file that
+// is no regular file, and a list longer than the part read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -169,7 +169,7 @@ TEST_F(SoundEffects, ANameReachingOutsideLeavesItsSlotSilentWithAWarning) {
     EXPECT_STREQ(soundEffectPaths[1], "snds\\../outside.wav");
 }
 
-TEST_F(SoundEffects, AListThatIsNoSmallRegularFileLeavesEverySlotSilent) {
+TEST_F(SoundEffects, AListThatIsNoRegularFileLeavesEverySlotSilent) {
     const std::string list = ListPath();
     struct {
         const char* name;
@@ -180,9 +180,6 @@ TEST_F(SoundEffects, AListThatIsNoSmallRegularFileLeavesEverySlotSilent) {
         {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", list); },
          "not a regular file"},
         {"folder", [&] { std::filesystem::create_directory(list); }, "not a regular file"},
-        {"one byte over the limit",
-         [&] { WriteList("good.wav\n" + std::string(KIT_CONFIG_FILE_LIMIT - 8, '#')); },
-         "larger than 65536 bytes"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(list);
@@ -200,6 +197,30 @@ TEST_F(SoundEffects, AListThatIsNoSmallRegularFileLeavesEverySlotSilent) {
     WriteList("good.wav\n" + std::string(KIT_CONFIG_FILE_LIMIT - 10, '#') + "\n");
     EXPECT_EQ(Load(), "");
     EXPECT_NE(soundEffects[0], -1);
+}
+
+// Of a longer list the first 64 KiB are read, line by line as from a list that ended there,
+// after one line saying the rest is ignored.
+TEST_F(SoundEffects, ALongerListIsReadUpToTheLimitWithALine) {
+    std::string nineteen;
+    for (int i = 0; i < SOUND_EFFECT_SLOTS; i++)
+        nineteen += i % 2 == 0 ? "good.wav\n" : "other.wav\n";
+    const std::string warning =
+        "ぽむりこね: " + ListPath() + ": longer than 65536 bytes, the rest is ignored\n";
+    WriteList(nineteen + std::string(100000, '#'));
+    EXPECT_EQ(Load(), warning);
+    for (int slot = 0; slot < SOUND_EFFECT_SLOTS; slot++) {
+        EXPECT_NE(soundEffects[slot], -1) << "slot " << slot;
+        EXPECT_STREQ(soundEffectPaths[slot], slot % 2 == 0 ? "snds\\good.wav" : "snds\\other.wav");
+    }
+    // The limit falls inside a name: the part before it is the list's last line.
+    const std::string cut = std::string(KIT_CONFIG_FILE_LIMIT - 5, '#') + "\ngood.wav\nother.wav\n";
+    ASSERT_EQ(cut.substr(KIT_CONFIG_FILE_LIMIT - 4, 5), "good.");
+    WriteList(cut);
+    EXPECT_EQ(Load(), warning);
+    EXPECT_STREQ(soundEffectPaths[0], "snds\\good");
+    EXPECT_EQ(soundEffects[0], -1);
+    EXPECT_STREQ(soundEffectPaths[1], "");
 }
 
 TEST_F(SoundEffects, AnEffectFileThatIsNoRegularFileLeavesItsSlotSilentWithAWarning) {
