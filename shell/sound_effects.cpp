@@ -35,7 +35,6 @@ void DropLineEnd(char* line) {
 }  // namespace
 
 const char* SoundNameRefusal(const char* name) {
-    if (name[0] == '/' || name[0] == '\\') return "is an absolute name";
     // Either separator, since the name becomes a game path whose backslashes turn to slashes.
     for (const char* part = name; *part != '\0';) {
         const size_t length = std::strcspn(part, "/\\");

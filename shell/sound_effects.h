@@ -26,8 +26,9 @@ constexpr int SOUND_PATH_SIZE = 1024;
 extern int soundEffects[SOUND_EFFECT_SLOTS];
 extern char soundEffectPaths[SOUND_EFFECT_SLOTS][SOUND_PATH_SIZE];
 
-// Why a name of the list may not be loaded, or null when it stays inside snds/: an absolute
-// name, or one with a ".." part between separators (either slash), would reach outside.
+// Why a name of the list may not be loaded, or null when it stays inside snds/: a name with a
+// ".." part between separators (either slash) would reach outside. A name starting with a
+// separator does not: it comes after "snds\", as every name does.
 const char* SoundNameRefusal(const char* name);
 void LoadSoundEffects();
 void PlaySoundEffect(int slot);

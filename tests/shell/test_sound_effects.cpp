@@ -133,8 +133,15 @@ TEST(SoundNames, StayInsideTheSoundFolder) {
         {"..\\..\\etc\\passwd", "has a \"..\" part"},
         {"sub\\..\\..\\x.wav", "has a \"..\" part"},
         {"sub/..\\x.wav", "has a \"..\" part"},
-        {"/dev/zero", "is an absolute name"},
-        {"\\dev\\zero", "is an absolute name"},
+        // After "snds\\" a leading separator only doubles one: the name stays inside.
+        {"\\se_item.wav", nullptr},
+        {"/se_item.wav", nullptr},
+        {"//good.wav", nullptr},
+        {"/dev/zero", nullptr},
+        {"\\dev\\zero", nullptr},
+        {"/..", "has a \"..\" part"},
+        {"/../good.wav", "has a \"..\" part"},
+        {"\\..\\..\\etc\\passwd", "has a \"..\" part"},
     };
     for (const auto& c : cases) {
         const char* refusal = SoundNameRefusal(c.name);
@@ -148,25 +155,29 @@ TEST(SoundNames, StayInsideTheSoundFolder) {
 
 TEST_F(SoundEffects, ANameReachingOutsideLeavesItsSlotSilentWithAWarning) {
     folder.Write("snds/sub/deep.wav", WaveBytes());
+    folder.Write("snds/dev/zero", WaveBytes());
     folder.Write("outside.wav", WaveBytes());
     WriteList(
         "good.wav\n../outside.wav\n# comment\n/dev/zero\nsub\\deep.wav\n"
-        "..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\r\nother.wav\n");
+        "..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\r\nother.wav\n\\good.wav\n/other.wav\n"
+        "/../outside.wav\n");
     const std::string err = Load();
-    EXPECT_EQ(err, "ぽむりこね: " + ListPath() +
-                       ": slot 1 is silent: \"../outside.wav\" has a \"..\" part\n"
-                       "ぽむりこね: " +
-                       ListPath() +
-                       ": slot 2 is silent: \"/dev/zero\" is an absolute name\n"
-                       "ぽむりこね: " +
-                       ListPath() +
-                       ": slot 4 is silent: \"..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\" has a "
-                       "\"..\" part\n");
-    const bool loaded[] = {true, false, false, true, false, true, false};
-    for (int slot = 0; slot < 7; ++slot) {
+    const std::string line = "ぽむりこね: " + ListPath() + ": slot ";
+    EXPECT_EQ(err, line + "1 is silent: \"../outside.wav\" has a \"..\" part\n" + line +
+                       "4 is silent: \"..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\" has a "
+                       "\"..\" part\n" +
+                       line + "8 is silent: \"/../outside.wav\" has a \"..\" part\n");
+    const bool loaded[] = {true, false, true, true, false, true, true, true, false};
+    for (int slot = 0; slot < 9; ++slot) {
         EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
     }
     EXPECT_STREQ(soundEffectPaths[1], "snds\\../outside.wav");
+    // A name starting with a separator is taken from inside snds/, as the folder comes first.
+    EXPECT_STREQ(soundEffectPaths[2], "snds\\/dev/zero");
+    EXPECT_STREQ(soundEffectPaths[6], "snds\\\\good.wav");
+    char resolved[SOUND_PATH_SIZE];
+    EXPECT_EQ(std::string(ResolveGamePath(soundEffectPaths[2], resolved, sizeof resolved)),
+              (folder.path() / "snds//dev/zero").string());
 }
 
 TEST_F(SoundEffects, AListThatIsNoRegularFileLeavesEverySlotSilent) {
