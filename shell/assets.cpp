@@ -113,29 +113,49 @@ bool LoadMusic(const char* gamePath, int* handle) {
     return false;
 }
 
-// A sheet too small for a set is still cut as ever (a part past its edge comes out clipped, or
-// not at all), but whoever made the sheet is told which set falls short.
-void WarnIfSheetTooSmall(int s, int perRow) {
-    const SpriteSet& set = spriteSheetTable[s];
-    const int columns = set.count < perRow ? set.count : perRow;
-    const int rows = (set.count + perRow - 1) / perRow;
-    const int neededWidth = set.x0 + columns * set.w;
-    const int neededHeight = set.y0 + rows * set.h;
+// Images per row of the sheet; a set that gives none lies in rows of 256.
+int PerRow(const SpriteSet& set) {
+    return set.perRow <= 0 ? 256 : set.perRow;
+}
+
+// A sheet too small for some sets is still cut as ever (a part past its edge comes out clipped,
+// or not at all), but whoever made the sheet is told, in one line, which sets fall short and
+// what size they need.
+void WarnIfSheetTooSmall() {
     int width = 0;
     int height = 0;
     GetGraphSize(spriteSheetImage, &width, &height);
-    if (width >= neededWidth && height >= neededHeight) return;
+    char sets[128] = "";
+    size_t used = 0;
+    int shortSets = 0;
+    int neededWidth = 0;
+    int neededHeight = 0;
+    for (int s = 0; s < SPRITE_SET_COUNT && spriteSheetTable[s].count != 0; ++s) {
+        const SpriteSet& set = spriteSheetTable[s];
+        const int perRow = PerRow(set);
+        const int columns = set.count < perRow ? set.count : perRow;
+        const int rows = (set.count + perRow - 1) / perRow;
+        const int setWidth = set.x0 + columns * set.w;
+        const int setHeight = set.y0 + rows * set.h;
+        if (setWidth <= width && setHeight <= height) continue;
+        neededWidth = setWidth > neededWidth ? setWidth : neededWidth;
+        neededHeight = setHeight > neededHeight ? setHeight : neededHeight;
+        used += std::snprintf(sets + used, sizeof sets - used, "%s%d", used > 0 ? ", " : "", s);
+        shortSets += 1;
+    }
+    if (shortSets == 0) return;
     char path[PATH_SIZE];
     ResolveGamePath(SPRITE_SHEET_FILE, path, sizeof path);
-    std::fprintf(stderr, "%s: %s: sprite set %d needs %dx%d pixels, the sheet is %dx%d\n",
-                 GAME_NAME, path, s, neededWidth, neededHeight, width, height);
+    std::fprintf(stderr, "%s: %s: sprite %s %s %s %dx%d pixels, the sheet is %dx%d\n", GAME_NAME,
+                 path, shortSets == 1 ? "set" : "sets", sets, shortSets == 1 ? "needs" : "need",
+                 neededWidth, neededHeight, width, height);
 }
 
 void CutSpriteSheet() {
+    WarnIfSheetTooSmall();
     for (int s = 0; s < SPRITE_SET_COUNT && spriteSheetTable[s].count != 0; ++s) {
         const SpriteSet& set = spriteSheetTable[s];
-        int perRow = set.perRow <= 0 ? 256 : set.perRow;
-        WarnIfSheetTooSmall(s, perRow);
+        const int perRow = PerRow(set);
         for (int m = 0; m < set.count; ++m) {
             spriteHandles[s][m] =
                 CutGraphPart(set.x0 + (m % perRow) * set.w, set.y0 + (m / perRow) * set.h, set.w,

@@ -191,30 +191,39 @@ TEST_F(AssetsTest, RefusesHugeOrEndlessFilesBeforeDecodingThem) {
     }
 }
 
-// A sheet smaller than its sets is still cut as it is; each set reaching past it is named.
-TEST_F(AssetsTest, SpriteSheetTooSmallWarnsForEachSetAndPlaysOn) {
+// A sheet smaller than its sets is still cut as it is; one line names the sets reaching past it.
+TEST_F(AssetsTest, SpriteSheetTooSmallWarnsOnceAndPlaysOn) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(LoadAssets(), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the full sheet fits every set";
 
-    EndMediaSystem();
-    started = false;
-    WriteFileBytes(PathIn(dir, "dats\\bmp.bmp"), BmpBytes(300, 590, SheetColourAt));
-    ASSERT_EQ(InitMediaSystem(), 0);
-    started = true;
-    ForgetAllHandles();
-    ::testing::internal::CaptureStderr();
-    ASSERT_EQ(LoadAssets(), 1);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    const std::string line = "ぽむりこね: " + PathIn(dir, "dats\\bmp.bmp") + ": sprite set ";
-    EXPECT_EQ(err, line + "0 needs 320x32 pixels, the sheet is 300x590\n" + line +
-                       "2 needs 320x80 pixels, the sheet is 300x590\n" + line +
-                       "3 needs 320x96 pixels, the sheet is 300x590\n" + line +
-                       "5 needs 320x112 pixels, the sheet is 300x590\n" + line +
-                       "6 needs 256x728 pixels, the sheet is 300x590\n" + line +
-                       "10 needs 320x512 pixels, the sheet is 300x590\n");
+    const std::string line = "ぽむりこね: " + PathIn(dir, "dats\\bmp.bmp") + ": sprite ";
+    const struct {
+        int width, height;
+        std::string warning;
+    } sheets[] = {
+        {320, 727, line + "set 6 needs 256x728 pixels, the sheet is 320x727\n"},
+        {SHEET_WIDTH, SHEET_HEIGHT, ""},
+        {1, 1,
+         line + "sets 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 need 320x728 pixels, "
+                "the sheet is 1x1\n"},
+        {300, 590, line + "sets 0, 2, 3, 5, 6, 10 need 320x728 pixels, the sheet is 300x590\n"},
+    };
+    for (const auto& sheet : sheets) {
+        EndMediaSystem();
+        started = false;
+        WriteFileBytes(PathIn(dir, "dats\\bmp.bmp"),
+                       BmpBytes(sheet.width, sheet.height, SheetColourAt));
+        ASSERT_EQ(InitMediaSystem(), 0);
+        started = true;
+        ForgetAllHandles();
+        ::testing::internal::CaptureStderr();
+        ASSERT_EQ(LoadAssets(), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), sheet.warning)
+            << sheet.width << "x" << sheet.height;
+    }
     EXPECT_EQ(gameState.scene, SCENE_SPLASH);
-    // The parts are cut as before: clipped at the edge, none where nothing is left.
+    // The last sheet's parts are cut as before: clipped at the edge, none where nothing is left.
     int w = 0, h = 0;
     ASSERT_NE(spriteHandles[SPRITES_PLAYER][18], -1);
     GetGraphSize(spriteHandles[SPRITES_PLAYER][18], &w, &h);
