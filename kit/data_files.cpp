@@ -130,11 +130,12 @@ void KitSetDataFileFailure(const char* reason) {
     std::snprintf(lastFailure, sizeof lastFailure, "%s", reason == nullptr ? "" : reason);
 }
 
-bool KitCheckPictureFile(SDL_RWops* file, char* reason, size_t reasonSize) {
-    int width;
-    int height;
-    const bool fits = KitCheckPictureHeader(ReadFromFile, file, KIT_PICTURE_SIDE_LIMIT, &width,
-                                            &height, reason, reasonSize);
+bool KitCheckPictureFile(SDL_RWops* file, KitPictureHeader* header, char* reason,
+                         size_t reasonSize) {
+    uint8_t start[8];
+    header->format = KitPictureFormatOf(start, ReadFromFile(file, 0, start, sizeof start));
+    const bool fits = KitCheckPictureHeader(ReadFromFile, file, KIT_PICTURE_SIDE_LIMIT,
+                                            &header->width, &header->height, reason, reasonSize);
     SDL_RWseek(file, 0, RW_SEEK_SET);
     return fits;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kit/picture_header.h"
+
 struct SDL_RWops;
 
 // The largest file of each kind the game reads. The shipped set is far below each (pictures up
@@ -46,5 +48,7 @@ bool KitDataFileMissing();
 void KitSetDataFileFailure(const char* reason);
 
 // Checks the picture header of an opened picture file (see kit/picture_header.h) against
-// KIT_PICTURE_SIDE_LIMIT, leaving the file at its start; false with the reason written.
-bool KitCheckPictureFile(SDL_RWops* file, char* reason, size_t reasonSize);
+// KIT_PICTURE_SIDE_LIMIT, leaving the file at its start: true with the format and the sides it
+// read, or false with the reason written.
+bool KitCheckPictureFile(SDL_RWops* file, KitPictureHeader* header, char* reason,
+                         size_t reasonSize);

@@ -1,15 +1,17 @@
-// The kit's image room: the fixed table of image handles, loading pictures (BMP, PNG, JPEG by
-// content) into a keyed and an opaque texture, cut parts, drawable images, and every image draw
-// (plain, mirrored, rotated, stretched, part). On the software renderer the kit turns and flips
-// pictures itself into a scratch texture kept for the kit's life: SDL would build and free
-// temporary surfaces on every such draw. Turned additive draws, and every draw at full strength
-// that comes down to copying opaque pixels, it writes straight into the target's pixels
-// (kit/blit.cpp). There it also keeps one texture for each way a picture is blitted, as SDL
-// allocates whenever a texture's way changes.
+// The kit's image room: the fixed table of image handles, loading pictures (BMP, PNG, JPEG, each
+// decoded as the format its header names, at the sides it gives) into a keyed and an opaque
+// texture, cut parts, drawable images, and every image draw (plain, mirrored, rotated,
+// stretched, part). On the software renderer the kit turns and flips pictures itself into a
+// scratch texture kept for the kit's life: SDL would build and free temporary surfaces on every
+// such draw. Turned additive draws, and every draw at full strength that comes down to copying
+// opaque pixels, it writes straight into the target's pixels (kit/blit.cpp). There it also keeps
+// one texture for each way a picture is blitted, as SDL allocates whenever a texture's way
+// changes.
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "kit/blit.h"
@@ -549,6 +551,18 @@ SDL_Texture* MakeScratch(SDL_BlendMode mode) {
     return texture;
 }
 
+// Decodes a picture as the format its header check found, and as no other: SDL_image's own
+// choice of format would try each of its formats in turn on a file one of them refused, and
+// render an SVG that follows a broken JPEG header at whatever size it names.
+SDL_Surface* DecodePicture(SDL_RWops* file, PictureFormat format) {
+    switch (format) {
+        case PICTURE_PNG: return IMG_LoadPNG_RW(file);
+        case PICTURE_BMP: return IMG_LoadBMP_RW(file);
+        case PICTURE_JPEG: return IMG_LoadJPG_RW(file);
+        default: return nullptr;
+    }
+}
+
 SDL_Rect WholeOf(const ImageSlot& slot) {
     return SDL_Rect{0, 0, slot.source.w, slot.source.h};
 }
@@ -629,14 +643,24 @@ int ReadGraphFile(const char* path, int /*unused*/) {
     SDL_RWops* file = KitOpenDataFile(resolved, KIT_PICTURE_FILE_LIMIT, reason, sizeof reason);
     if (file == nullptr) return -1;
     // A header claiming a huge picture is refused before the decoder allocates for it.
-    if (!KitCheckPictureFile(file, reason, sizeof reason)) {
+    KitPictureHeader header;
+    if (!KitCheckPictureFile(file, &header, reason, sizeof reason)) {
         KitSetDataFileFailure(reason);
         SDL_RWclose(file);
         return -1;
     }
-    const bool jpeg = IMG_isJPG(file) != 0;
-    SDL_Surface* loaded = IMG_Load_RW(file, 1);
+    if (kitSeam.pictureSides != nullptr) kitSeam.pictureSides(&header.width, &header.height);
+    SDL_Surface* loaded = DecodePicture(file, header.format);
+    SDL_RWclose(file);
     if (loaded == nullptr) return -1;
+    // The sides the header gave are the ones its check let through.
+    if (loaded->w != header.width || loaded->h != header.height) {
+        std::snprintf(reason, sizeof reason, "picture header says %dx%d, its pixels are %dx%d",
+                      header.width, header.height, loaded->w, loaded->h);
+        KitSetDataFileFailure(reason);
+        SDL_FreeSurface(loaded);
+        return -1;
+    }
     SDL_Surface* keyed = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (keyed == nullptr) return -1;
@@ -649,7 +673,7 @@ int ReadGraphFile(const char* path, int /*unused*/) {
         SDL_FreeSurface(keyed);
         return -1;
     }
-    SetAlpha(keyed, true, jpeg ? JPEG_KEY_TOLERANCE : 0);
+    SetAlpha(keyed, true, header.format == PICTURE_JPEG ? JPEG_KEY_TOLERANCE : 0);
     SetAlpha(opaque, false, 0);
     ImageSlot slot{};
     slot.owner = imageCount;

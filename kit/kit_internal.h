@@ -40,6 +40,7 @@ struct KitSeam {
     uint32_t slept = 0;
     char lockName[128] = "";
     bool messageShown = false;
+    void (*pictureSides)(int* width, int* height) = nullptr;
 };
 
 extern KitSettings kitSettings;

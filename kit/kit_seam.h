@@ -71,3 +71,7 @@ void KitSeamSetInstanceLockName(const char* name);
 // test can hold it itself as another copy of the game would.
 bool KitSeamInstanceLockPath(const char* name, char* out, size_t outSize);
 bool KitSeamWasMessageShown();  // true once ShowErrorMessage has run
+
+// Called with the sides a picture's header check read, before the picture is decoded, to change
+// them: so a test can stand for a decoder that does not agree with the check (null: none).
+void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height));

@@ -175,6 +175,16 @@ size_t ReadFromBytes(void* source, uint64_t offset, uint8_t* out, size_t size) {
 
 }  // namespace
 
+PictureFormat KitPictureFormatOf(const uint8_t* start, size_t size) {
+    if (size >= sizeof PNG_SIGNATURE &&
+        std::memcmp(start, PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0) {
+        return PICTURE_PNG;
+    }
+    if (size >= 2 && start[0] == 'B' && start[1] == 'M') return PICTURE_BMP;
+    if (size >= 2 && start[0] == 0xFF && start[1] == 0xD8) return PICTURE_JPEG;
+    return PICTURE_UNKNOWN;
+}
+
 bool KitCheckPictureHeader(PictureReadAt readAt, void* source, int sideLimit, int* width,
                            int* height, char* reason, size_t reasonSize) {
     int ignoredWidth = 0;
@@ -187,17 +197,12 @@ bool KitCheckPictureHeader(PictureReadAt readAt, void* source, int sideLimit, in
     const Reader reader{readAt, source};
     uint8_t magic[8];
     const size_t got = readAt(source, 0, magic, sizeof magic);
-    if (got == sizeof magic && std::memcmp(magic, PNG_SIGNATURE, sizeof magic) == 0) {
-        return CheckPng(reader, sideLimit, width, height, reason, reasonSize);
+    switch (KitPictureFormatOf(magic, got)) {
+        case PICTURE_PNG: return CheckPng(reader, sideLimit, width, height, reason, reasonSize);
+        case PICTURE_BMP: return CheckBmp(reader, sideLimit, width, height, reason, reasonSize);
+        case PICTURE_JPEG: return CheckJpeg(reader, sideLimit, width, height, reason, reasonSize);
+        default: Say(reason, reasonSize, "not a PNG, BMP or JPEG picture"); return false;
     }
-    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') {
-        return CheckBmp(reader, sideLimit, width, height, reason, reasonSize);
-    }
-    if (got >= 2 && magic[0] == 0xFF && magic[1] == 0xD8) {
-        return CheckJpeg(reader, sideLimit, width, height, reason, reasonSize);
-    }
-    Say(reason, reasonSize, "not a PNG, BMP or JPEG picture");
-    return false;
 }
 
 bool KitCheckPictureBytes(const uint8_t* bytes, size_t size, int sideLimit, int* width, int* height,

@@ -5,6 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// The formats the check knows, by the first bytes of the file.
+enum PictureFormat { PICTURE_UNKNOWN, PICTURE_PNG, PICTURE_BMP, PICTURE_JPEG };
+
+// What the check read of a picture it let through.
+struct KitPictureHeader {
+    PictureFormat format;
+    int width;
+    int height;
+};
+
+// The format a picture's first bytes (up to 8 of them) name, as the check reads them.
+PictureFormat KitPictureFormatOf(const uint8_t* start, size_t size);
+
 // Reads up to `size` bytes at `offset` of the picture into `out`; returns how many it read
 // (fewer at the end of the file).
 using PictureReadAt = size_t (*)(void* source, uint64_t offset, uint8_t* out, size_t size);

@@ -158,3 +158,7 @@ void KitSeamSetInstanceLockName(const char* name) {
 bool KitSeamWasMessageShown() {
     return kitSeam.messageShown;
 }
+
+void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height)) {
+    kitSeam.pictureSides = hook;
+}

@@ -1,7 +1,10 @@
 // Asset loading against a fixture data set: the order of the loads and the file named when one
 // fails (missing, undecodable, a picture too big by its header, no regular file, over the size
-// limit), the cutting of the sprite sheet and its warning when too small, and the two music
+// limit, one decoded only as the format its header names, pixels other than the header's), the
+// cutting of the sprite sheet and its warning when too small, and the two music
 // operations.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -189,6 +192,108 @@ TEST_F(AssetsTest, RefusesHugeOrEndlessFilesBeforeDecodingThem) {
         std::filesystem::remove(path);
         WriteDataSet(dir);
     }
+}
+
+// The 133-byte title picture that starts as a JPEG whose frame header says 257x257, its segment
+// cut short, followed by an SVG picture of `side` x `side`.
+std::string JpegThenSvg(int side) {
+    const std::string sideText = "'" + std::to_string(side) + "'";
+    std::string s("\xff\xd8\xff\xc0\x01\x11\x08\x01\x01\x01\x01", 11);
+    s += "<svg width=" + sideText + " height=" + sideText + ">";
+    s += "<rect width=" + sideText + " height=" + sideText + " fill='red'/></svg>";
+    s.resize(133, ' ');
+    return s;
+}
+
+// A picture is decoded only as the format its header names: the JPEG decoder refuses this file,
+// and no other decoder gets to read it as something else.
+TEST_F(AssetsTest, APictureIsDecodedOnlyAsTheFormatOfItsHeader) {
+    const std::string path = PathIn(dir, "dats\\title.bmp");
+    for (const int side : {16000, 40}) {
+        const std::string bytes = JpegThenSvg(side);
+        // SDL_image's own choice of format would take it for an SVG picture.
+        SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        EXPECT_TRUE(IMG_isSVG(memory));
+        EXPECT_FALSE(IMG_isJPG(memory));
+        SDL_RWclose(memory);
+
+        WriteFileBytes(path, bytes);
+        ForgetAllHandles();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadAssets(), 0) << side;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "ぽむりこね: cannot load " + path + ": not a picture this game can read\n")
+            << side;
+        EXPECT_EQ(helpImage, -1) << side;
+        EXPECT_NE(backgroundHandles[2], -1) << "loaded before it";
+    }
+}
+
+// A w x h picture in `format` ("BMP", "PNG" or "JPEG"), of one grey, as SDL and SDL_image write
+// it.
+std::string PictureBytes(const std::string& format, int w, int h) {
+    if (format == "BMP") return BmpBytes(w, h, [](int, int) { return 0x404040u; });
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 64, 64, 64));
+    std::string bytes(4096, '\0');
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    const int saved =
+        format == "PNG" ? IMG_SavePNG_RW(surface, out, 0) : IMG_SaveJPG_RW(surface, out, 0, 90);
+    bytes.resize(saved == 0 ? static_cast<size_t>(SDL_RWtell(out)) : 0);
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+// How much the sides the header check read are changed by, standing for a decoder that reads
+// other sides than the check does.
+int widthChange = 0;
+int heightChange = 0;
+
+void ChangePictureSides(int* width, int* height) {
+    *width += widthChange;
+    *height += heightChange;
+}
+
+// The decoded sides must be the ones the header check let through, whatever the decoder.
+TEST_F(AssetsTest, APictureWhosePixelsAreNotTheSidesOfItsHeaderIsRefused) {
+    const std::string path = PathIn(dir, "dats\\moriback.png");
+    KitSeamSetPictureSidesHook(ChangePictureSides);
+    const struct {
+        const char* format;
+        int widthChange, heightChange;
+        const char* reason;  // null: loaded
+    } cases[] = {
+        {"BMP", 0, 0, nullptr},
+        {"PNG", 0, 0, nullptr},
+        {"JPEG", 0, 0, nullptr},
+        {"BMP", -5, -3, "picture header says 3x5, its pixels are 8x8"},
+        {"PNG", 0, 1, "picture header says 8x9, its pixels are 8x8"},
+        {"JPEG", 32, 0, "picture header says 40x8, its pixels are 8x8"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(path, PictureBytes(c.format, 8, 8));
+        widthChange = c.widthChange;
+        heightChange = c.heightChange;
+        ForgetAllHandles();
+        ::testing::internal::CaptureStderr();
+        const int result = LoadAssets();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(result, 1) << c.format;
+            EXPECT_EQ(err, "") << c.format;
+            int w = 0;
+            int h = 0;
+            EXPECT_EQ(GetGraphSize(backgroundHandles[0], &w, &h), 0) << c.format;
+            EXPECT_EQ(w, 8) << c.format;
+            EXPECT_EQ(h, 8) << c.format;
+        } else {
+            EXPECT_EQ(result, 0) << c.format;
+            EXPECT_EQ(err, "ぽむりこね: cannot load " + path + ": " + c.reason + "\n") << c.format;
+            EXPECT_EQ(backgroundHandles[0], -1) << c.format;
+        }
+    }
+    KitSeamSetPictureSidesHook(nullptr);
 }
 
 // A sheet smaller than its sets is still cut as it is; one line names the sets reaching past it.
