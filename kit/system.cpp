@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ KitSystem kitSystem;
 namespace {
 
 constexpr const char* DEFAULT_LOCK_NAME = "pomurikone";
+// The game's folder under the user's cache folder, which holds the lock when there is no runtime
+// folder.
+constexpr const char* LOCK_CACHE_FOLDER = "pomurikone";
 constexpr int MAX_SCREEN_SIDE = 4096;
 
 int instanceLockFd = -1;
@@ -61,20 +65,95 @@ const char* ExecutableDirectory() {
     return directory;
 }
 
-bool AcquireInstanceLock(const char* name) {
-    char path[1024];
-    if (!KitSeamInstanceLockPath(name, path, sizeof path)) return false;
-    int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        KitReport("cannot open the instance lock file", std::strerror(errno));
-        return false;
+// The folder that holds the single-copy lock: the session's runtime folder, else a folder of the
+// game's own under the user's cache folder (`inCache`). False when the environment names
+// neither, or the path does not fit.
+bool LockFolderPath(char* out, size_t outSize, bool* inCache) {
+    // Only absolute paths count, as the XDG base directory rules have it.
+    auto absolute = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] == '/' ? value : nullptr;
+    };
+    int written = -1;
+    *inCache = true;
+    if (const char* runtime = absolute("XDG_RUNTIME_DIR")) {
+        *inCache = false;
+        written = std::snprintf(out, outSize, "%s", runtime);
+    } else if (const char* cache = absolute("XDG_CACHE_HOME")) {
+        written = std::snprintf(out, outSize, "%s/%s", cache, LOCK_CACHE_FOLDER);
+    } else if (const char* home = absolute("HOME")) {
+        written = std::snprintf(out, outSize, "%s/.cache/%s", home, LOCK_CACHE_FOLDER);
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return written > 0 && static_cast<size_t>(written) < outSize;
+}
+
+// Makes the game's cache folder, and the cache folder above it when there is none yet, open to
+// the user alone. A failure shows when the folder is opened.
+void MakeLockCacheFolder(char* folder) {
+    char* slash = std::strrchr(folder, '/');
+    if (slash != nullptr && slash != folder) {
+        *slash = '\0';
+        mkdir(folder, 0700);
+        *slash = '/';
+    }
+    mkdir(folder, 0700);
+}
+
+// Opens (making it when missing) the lock file `name`.lock in `folder`, which only the user may
+// write to: so no one else can take the name first, or put a link there that would make the game
+// open or make a file elsewhere. Returns the descriptor, or -1 with the reason written.
+int OpenLockFile(const char* folder, const char* name, char* why, size_t whySize) {
+    const int directory = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    int fd = -1;
+    if (directory < 0 || fstat(directory, &status) != 0) {
+        std::snprintf(why, whySize, "%s", std::strerror(errno));
+    } else if (status.st_uid != geteuid()) {
+        std::snprintf(why, whySize, "its folder belongs to another user");
+    } else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        std::snprintf(why, whySize, "its folder is writable by other users");
+    } else {
+        char file[sizeof kitSeam.lockName + 8];
+        std::snprintf(file, sizeof file, "%s.lock", name);
+        fd = openat(directory, file, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) std::snprintf(why, whySize, "%s", std::strerror(errno));
+    }
+    if (directory >= 0) close(directory);
+    return fd;
+}
+
+// False only when another copy of the game holds the lock. The single copy is a convenience:
+// when the lock cannot be had for any other reason, the game says so and plays all the same.
+bool AcquireInstanceLock(const char* name) {
+    char folder[1024];
+    char path[1024] = "";
+    char why[256] = "";
+    bool inCache = false;
+    int fd = -1;
+    if (!LockFolderPath(folder, sizeof folder, &inCache)) {
+        std::snprintf(why, sizeof why, "no runtime folder (XDG_RUNTIME_DIR) and no home folder");
+    } else {
+        if (inCache) MakeLockCacheFolder(folder);
+        KitSeamInstanceLockPath(name, path, sizeof path);
+        fd = OpenLockFile(folder, name, why, sizeof why);
+    }
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
         close(fd);
-        // Started from a desktop launcher, a line on standard error alone shows nothing.
-        ShowErrorMessage(ProgramName(),
-                         "cannot start: another copy of the game is already running");
-        return false;
+        fd = -1;
+        if (error == EWOULDBLOCK) {
+            // Started from a desktop launcher, a line on standard error alone shows nothing.
+            ShowErrorMessage(ProgramName(),
+                             "cannot start: another copy of the game is already running");
+            return false;
+        }
+        std::snprintf(why, sizeof why, "%s", std::strerror(error));
+    }
+    if (fd < 0) {
+        std::fprintf(stderr,
+                     "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
+                     ProgramName(), path[0] != '\0' ? " " : "", path, why);
+        return true;
     }
     instanceLockFd = fd;
     return true;
@@ -481,13 +560,9 @@ char* ResolveGamePath(const char* gamePath, char* out, size_t outSize) {
 
 bool KitSeamInstanceLockPath(const char* name, char* out, size_t outSize) {
     if (name == nullptr || name[0] == '\0' || out == nullptr || outSize == 0) return false;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    int written;
-    if (runtime != nullptr && runtime[0] == '/') {
-        written = std::snprintf(out, outSize, "%s/%s.lock", runtime, name);
-    } else {
-        written =
-            std::snprintf(out, outSize, "/tmp/%s-%u.lock", name, static_cast<unsigned>(getuid()));
-    }
+    char folder[1024];
+    bool inCache;
+    if (!LockFolderPath(folder, sizeof folder, &inCache)) return false;
+    const int written = std::snprintf(out, outSize, "%s/%s.lock", folder, name);
     return written > 0 && static_cast<size_t>(written) < outSize;
 }

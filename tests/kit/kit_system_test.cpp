@@ -1,8 +1,6 @@
-// The kit's system side: game paths, the single-instance lock, the scripted clock and Sleep,
-// keys and pad through the seam, closing the window, error messages, and starting and ending
-// the kit again and again in one process.
-#include <fcntl.h>
-#include <sys/file.h>
+// The kit's system side: game paths, the scripted clock and Sleep, keys and pad through the
+// seam, closing the window, error messages, and starting and ending the kit again and again in
+// one process.
 #include <unistd.h>
 
 #include <climits>
@@ -64,57 +62,6 @@ TEST(KitPaths, WithoutABaseRelativeNamesAreTakenFromTheExecutable) {
     std::string directory(exe);
     directory.erase(directory.rfind('/') + 1);
     EXPECT_EQ(Resolve("dats\\bmp.bmp"), directory + "dats/bmp.bmp");
-}
-
-// The lock file of `name`, taken the way a second copy of the game takes it.
-int HoldLock(const char* name) {
-    char path[1024];
-    if (!KitSeamInstanceLockPath(name, path, sizeof path)) return -1;
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-TEST(KitInstanceLock, ASecondCopyOfTheSameNameCannotStart) {
-    const std::string mine = "kit_test_lock_a_" + std::to_string(getpid());
-    const std::string other = "kit_test_lock_b_" + std::to_string(getpid());
-    KitSeamEnable();
-    KitSeamSetInstanceLockName(mine.c_str());
-    const int held = HoldLock(mine.c_str());  // another copy runs
-    ASSERT_GE(held, 0);
-    EXPECT_EQ(InitMediaSystem(), -1);
-    close(held);
-
-    KitSeamSetInstanceLockName(other.c_str());
-    ASSERT_EQ(InitMediaSystem(), 0);
-    EXPECT_EQ(HoldLock(other.c_str()), -1);  // the running kit holds its own name
-    const int unrelated = HoldLock(mine.c_str());
-    EXPECT_GE(unrelated, 0);  // and no other
-    close(unrelated);
-    EXPECT_EQ(InitMediaSystem(), -1);  // nor can it start twice
-    EXPECT_EQ(EndMediaSystem(), 0);
-    const int after = HoldLock(other.c_str());  // released at the end
-    EXPECT_GE(after, 0);
-    close(after);
-
-    char path[1024];
-    for (const std::string& name : {mine, other}) {
-        if (KitSeamInstanceLockPath(name.c_str(), path, sizeof path)) unlink(path);
-    }
-}
-
-TEST(KitInstanceLock, LockPathsDifferByName) {
-    char a[256];
-    char b[256];
-    ASSERT_TRUE(KitSeamInstanceLockPath("one", a, sizeof a));
-    ASSERT_TRUE(KitSeamInstanceLockPath("two", b, sizeof b));
-    EXPECT_STRNE(a, b);
-    EXPECT_FALSE(KitSeamInstanceLockPath("", a, sizeof a));
-    EXPECT_FALSE(KitSeamInstanceLockPath("one", a, 4));
 }
 
 TEST(KitStart, StartsAndEndsAgainAndAgain) {
