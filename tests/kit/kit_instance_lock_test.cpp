@@ -7,19 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "tests/kit/kit_test_support.h"
+#include "tests/support/lock_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* LOCK_ENVIRONMENT[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
 
 // The lock file at `path`, taken the way another copy of the game takes it; -1 when it is held.
 int HoldLockAt(const std::string& path) {
@@ -47,14 +44,8 @@ mode_t ModeOf(const std::string& path) {
 class KitInstanceLock : public ::testing::Test {
    protected:
     void SetUp() override {
-        for (size_t i = 0; i < std::size(LOCK_ENVIRONMENT); ++i) {
-            const char* value = std::getenv(LOCK_ENVIRONMENT[i]);
-            if (value != nullptr) saved[i] = value;
-        }
-        runtime = (folder.path() / "runtime").string();
         fs::create_directory(runtime);
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        Set("XDG_RUNTIME_DIR", runtime.c_str());
         Set("XDG_CACHE_HOME", nullptr);
         Set("HOME", (folder.path() / "home").c_str());
         KitSeamEnable();
@@ -62,19 +53,12 @@ class KitInstanceLock : public ::testing::Test {
     }
     void TearDown() override {
         EndMediaSystem();
-        for (size_t i = 0; i < std::size(LOCK_ENVIRONMENT); ++i) {
-            Set(LOCK_ENVIRONMENT[i], saved[i] ? saved[i]->c_str() : nullptr);
-        }
         // A folder made unwritable by a case must not keep the scratch folder from going.
         std::error_code ignored;
         fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace, ignored);
     }
     static void Set(const char* variable, const char* value) {
-        if (value != nullptr) {
-            setenv(variable, value, 1);
-        } else {
-            unsetenv(variable);
-        }
+        LockEnvironment::Set(variable, value);
     }
     // Starts the kit; returns what it wrote on standard error.
     std::string Start(int* result) {
@@ -88,8 +72,8 @@ class KitInstanceLock : public ::testing::Test {
     }
 
     ScratchFolder folder;
-    std::optional<std::string> saved[std::size(LOCK_ENVIRONMENT)];
-    std::string runtime;
+    const std::string runtime = (folder.path() / "runtime").string();
+    LockEnvironment environment{runtime};
     const std::string name = "kit_test_lock_" + std::to_string(getpid());
 };
 

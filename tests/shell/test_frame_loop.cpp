@@ -15,6 +15,7 @@
 #include "shell/keys.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/case_names.h"
+#include "tests/support/lock_environment.h"
 
 namespace {
 
@@ -331,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     std::string dir = MakeScratchFolder("copy");
+    const LockEnvironment environment(dir);  // the lock in a private folder of the test's own
     WriteDataSet(dir);
     KitSeamEnable();
     KitSeamSetBaseDirectory(dir.c_str());
