@@ -1,8 +1,8 @@
 // The one checked way into the game's data files: a file is opened without waiting on it, must
 // be a regular file (a link is judged by what it points to) no larger than the limit of its
-// kind, and is read no further than that limit; a line file longer than its limit is read up to
-// it. A refused file comes back with a short reason
-// for the line that names it. No SDL header: the shell reads its text files through here too.
+// kind, and is read no further than that limit; of a longer line file the part up to its limit
+// is read. A refused file comes back with a short reason for the line that names it. No SDL
+// header: the shell reads its text files through here too.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,8 @@ struct SDL_RWops;
 // for a much bigger hand-made set while keeping a wrong file from filling the memory.
 constexpr int64_t KIT_PICTURE_FILE_LIMIT = 64 * 1024 * 1024;  // a 4096 x 4096 24-bit BMP fits
 constexpr int64_t KIT_SOUND_FILE_LIMIT = 16 * 1024 * 1024;    // 17 minutes of MP3 at 128 kbit/s
-constexpr int64_t KIT_CONFIG_FILE_LIMIT =
-    64 * 1024;  // screen configuration, sound list: read up to it
+// The screen configuration and the sound list are read up to this, whatever their size.
+constexpr int64_t KIT_CONFIG_FILE_LIMIT = 64 * 1024;
 // The longest side of a picture, checked from its header before it is decoded.
 constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
 
