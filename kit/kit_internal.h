@@ -26,6 +26,7 @@ struct KitSystem {
     int drawTarget = -2;
     bool hasFocus = false;
     bool hadFocus = false;
+    bool exposed = false;  // the window was uncovered since ProcessMessage began
     bool closed = false;
 };
 
@@ -40,6 +41,7 @@ struct KitSeam {
     uint32_t slept = 0;
     char lockName[128] = "";
     bool messageShown = false;
+    bool pauseWithoutFocus = false;
 };
 
 extern KitSettings kitSettings;
