@@ -397,6 +397,10 @@ void KitOwnRowsBack() {
     targetBlack = false;
     if (!anyHeld) return;
     anyHeld = false;
+    // With SDL's render batching on (SDL's own choice of renderer, or SDL_RENDER_BATCHING) a
+    // clear of the target may still wait in SDL's queue: it must land before the rows, not over
+    // them. (Reading the target back empties the queue by itself.)
+    SDL_RenderFlush(kitSystem.renderer);
     for (int y = 0; y < ownHeight;) {
         if (!rowChanged[y]) {
             rowHeld[y++] = false;

@@ -26,6 +26,7 @@ struct KitSystem {
     int drawTarget = -2;
     bool hasFocus = false;
     bool hadFocus = false;
+    bool exposed = false;  // the window was uncovered since ProcessMessage began
     bool closed = false;
 };
 
@@ -41,6 +42,7 @@ struct KitSeam {
     char lockName[128] = "";
     bool messageShown = false;
     void (*pictureSides)(int* width, int* height) = nullptr;
+    bool pauseWithoutFocus = false;
 };
 
 extern KitSettings kitSettings;

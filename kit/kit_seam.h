@@ -64,6 +64,12 @@ int KitSeamTextRenders();
 // Asks the window to close, as the user's close button would; ProcessMessage then reports it.
 void KitSeamRequestClose();
 
+// With the seam on, ProcessMessage does not wait while the window lacks the focus, unless asked
+// here (the tests on a real X display); KitSeamWaitingForFocus says, to any thread, whether it
+// waits now.
+void KitSeamPauseWithoutFocus(bool pause);
+bool KitSeamWaitingForFocus();
+
 // With the seam on, the single-instance check is skipped unless a lock name is set here; a test
 // sets a name of its own to run two "copies" against each other.
 void KitSeamSetInstanceLockName(const char* name);

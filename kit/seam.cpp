@@ -151,6 +151,10 @@ void KitSeamRequestClose() {
     SDL_PushEvent(&quit);
 }
 
+void KitSeamPauseWithoutFocus(bool pause) {
+    kitSeam.pauseWithoutFocus = pause;
+}
+
 void KitSeamSetInstanceLockName(const char* name) {
     SDL_strlcpy(kitSeam.lockName, name != nullptr ? name : "", sizeof kitSeam.lockName);
 }

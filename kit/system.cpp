@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -230,7 +231,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: kitSystem.hasFocus = false; break;
         case SDL_WINDOWEVENT_CLOSE: kitSystem.closed = true; break;
-        case SDL_WINDOWEVENT_EXPOSED: KitX11PresentWhole(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            KitX11PresentWhole();
+            kitSystem.exposed = true;
+            break;
         default: break;
     }
 }
@@ -409,17 +413,46 @@ int EndMediaSystem() {
     return 0;
 }
 
+namespace {
+
+// Set while ProcessMessage waits for the focus; the seam's tests look from another thread.
+std::atomic<bool> waitingForFocus{false};
+
+// Lost focus pauses the game, but only once it ever had focus: a window that never got it (no
+// window manager, dummy driver) must not hang the game.
+bool PausedForFocus() {
+    return !kitSystem.closed && (!kitSeam.enabled || kitSeam.pauseWithoutFocus) &&
+           kitSystem.hadFocus && !kitSystem.hasFocus;
+}
+
+}  // namespace
+
 int ProcessMessage() {
     if (!kitSystem.started) return -1;
     SDL_Event event;
+    kitSystem.exposed = false;
     while (SDL_PollEvent(&event)) HandleEvent(event);
-    // Lost focus pauses the game here, but only once it ever had focus: a window that never
-    // got it (no window manager, dummy driver) must not hang the game.
-    while (!kitSystem.closed && !kitSeam.enabled && kitSystem.hadFocus && !kitSystem.hasFocus) {
-        if (SDL_WaitEvent(&event) == 0) break;
-        HandleEvent(event);
+    if (PausedForFocus()) {
+        waitingForFocus = true;
+        while (PausedForFocus()) {
+            // Uncovered while paused, the window gets its picture again, or it would show what
+            // lay over it until the focus comes back. The game waits here before it draws its
+            // next frame, so the back buffer still holds the last picture shown.
+            if (kitSystem.exposed) {
+                kitSystem.exposed = false;
+                PresentBackBuffer();
+            }
+            if (SDL_WaitEvent(&event) == 0) break;
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+        }
+        waitingForFocus = false;
     }
     return kitSystem.closed ? -1 : 0;
+}
+
+bool KitSeamWaitingForFocus() {
+    return waitingForFocus;
 }
 
 // ---- Clock ---------------------------------------------------------------------------------

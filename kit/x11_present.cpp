@@ -8,6 +8,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,13 +76,22 @@ int NoteAttachRefused(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The window picture in a shared segment, if the server takes it (a remote one cannot, and
-// says so only by an error, which a round trip brings back).
+// The window picture in a shared segment, if the server is on this machine and takes it. A
+// server reached through the network is not offered one: a segment number of this machine
+// may name another segment on the server's. Asked of a server without MIT-SHM, the version
+// query would have Xlib print a line of its own.
 bool MakeSharedPicture(int w, int h) {
+    int opcode;
+    int event;
+    int error;
     int major;
     int minor;
     Bool pixmaps;
-    if (!XShmQueryVersion(present.display, &major, &minor, &pixmaps)) return false;
+    if (!KitX11LocalConnection(ConnectionNumber(present.display)) ||
+        !XQueryExtension(present.display, "MIT-SHM", &opcode, &event, &error) ||
+        !XShmQueryVersion(present.display, &major, &minor, &pixmaps)) {
+        return false;
+    }
     XShmSegmentInfo& segment = present.segment;
     present.image = XShmCreateImage(present.display, present.visual,
                                     static_cast<unsigned>(present.depth), ZPixmap, nullptr,
@@ -214,6 +224,18 @@ void Enlarge(const uint32_t* source, int w, int h, int scale, uint32_t* out, int
 }
 
 }  // namespace
+
+bool KitX11LocalConnection(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+           address.ss_family == AF_UNIX;
+}
+
+KitX11Way KitX11PresentWay() {
+    if (!present.active) return KIT_X11_NOT_PRESENTING;
+    return present.shared ? KIT_X11_SHARED_MEMORY : KIT_X11_SOCKET;
+}
 
 bool KitX11PresentStart(SDL_Window* window, SDL_Renderer* renderer) {
     KitX11PresentEnd();

@@ -26,3 +26,11 @@ bool KitX11Present(SDL_Renderer* renderer, SDL_Texture* backBuffer, int bufferW,
 void KitX11PresentWhole();
 // Before the window goes: frees what the present holds.
 void KitX11PresentEnd();
+
+// How the kit sends the window's picture: not at all (SDL presents), from memory shared with
+// the server, or through the socket.
+enum KitX11Way { KIT_X11_NOT_PRESENTING, KIT_X11_SHARED_MEMORY, KIT_X11_SOCKET };
+KitX11Way KitX11PresentWay();
+// Whether a connection to an X server (its socket) reaches a server on this machine, with
+// which memory can be shared: a local socket, not one through the network.
+bool KitX11LocalConnection(int socket);

@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Runs a test command on a virtual X display of its own (Xvfb picks a free display number, so
 # runs side by side do not meet), then ends the display; the command's exit status is the
-# script's. Under Xvfb, OpenGL is Mesa's llvmpipe.
-# Usage: scripts/xvfb-run-test.sh command [arguments...]
+# script's. Under Xvfb, OpenGL is Mesa's llvmpipe. --no-shm starts a server without the
+# MIT-SHM extension; --tcp one that also listens on TCP, reached there (DISPLAY=localhost:N) as
+# a server on another machine would be.
+# Usage: scripts/xvfb-run-test.sh [--no-shm] [--tcp] command [arguments...]
 set -uo pipefail
+
+listen=(-nolisten tcp)
+extensions=()
+host=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --no-shm) extensions=(-extension MIT-SHM) ;;
+        --tcp) listen=(-listen tcp); host=localhost ;;
+        *) break ;;
+    esac
+    shift
+done
 
 command -v Xvfb >/dev/null || { echo "xvfb-run-test: Xvfb is missing (scripts/setup.sh)"; exit 1; }
 work=$(mktemp -d /tmp/pomurikone-xvfb-XXXXXX)
@@ -14,7 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 "${listen[@]}" "${extensions[@]}" 3>"$work/display" \
+    2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 300); do
     [ -s "$work/display" ] && break
@@ -24,5 +39,5 @@ done
 
 # The X drivers, not the headless ones the other tests set; a runtime folder of our own.
 mkdir -m 0700 "$work/runtime"
-env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER DISPLAY=":$(head -n1 "$work/display")" \
+env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER DISPLAY="$host:$(head -n1 "$work/display")" \
     XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy "$@"
