@@ -28,8 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 "${listen[@]}" "${extensions[@]}" 3>"$work/display" \
-    2>"$work/xvfb.log" &
+# -noreset: a test process starts and ends the kit many times, and each end leaves the server
+# without clients. Left to reset then, the server drops whoever connects meanwhile, and the next
+# start fails ("x11 not available"), often on a busy machine.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset "${listen[@]}" "${extensions[@]}" \
+    3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 300); do
     [ -s "$work/display" ] && break

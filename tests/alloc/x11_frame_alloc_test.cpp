@@ -25,6 +25,7 @@
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the names above.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -232,6 +233,41 @@ TEST(X11RendererChoice, NoRendererAskedAndNoDirectRenderingGivesTheSoftwareRende
     ASSERT_TRUE(started);
     EXPECT_EQ(renderer, "software");
     EXPECT_EQ(flags & SDL_WINDOW_OPENGL, 0u);
+}
+
+// Every test here starts the kit and ends it again, and each end leaves the X server without
+// clients. A server that resets then drops whoever connects while it does, and that start fails
+// with "x11 not available" (often, on a busy machine). The display these tests run on outlives
+// its last client: a mark one connection leaves on the root window is there for the next, with
+// none connected in between.
+TEST(X11Display, OutlivesItsLastClient) {
+    constexpr unsigned char MARK[] = "left by the last client";
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "needs an X display (scripts/xvfb-run-test.sh)";
+    XChangeProperty(display, DefaultRootWindow(display),
+                    XInternAtom(display, "POMURIKONE_TEST_MARK", False), XA_STRING, 8,
+                    PropModeReplace, MARK, sizeof MARK - 1);
+    XCloseDisplay(display);  // after a round trip: the server holds the mark
+
+    // A resetting server may drop this connection too: asked again until one is let in.
+    display = nullptr;
+    for (int tries = 0; tries < 100 && display == nullptr; ++tries) {
+        display = XOpenDisplay(nullptr);
+    }
+    ASSERT_NE(display, nullptr);
+    const Atom name = XInternAtom(display, "POMURIKONE_TEST_MARK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long length = 0;
+    unsigned long remaining = 0;
+    unsigned char* value = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), name, 0, 64, True, XA_STRING, &type,
+                       &format, &length, &remaining, &value);  // read and taken away
+    const std::string found =
+        value != nullptr ? std::string(reinterpret_cast<char*>(value), length) : "";
+    if (value != nullptr) XFree(value);
+    XCloseDisplay(display);
+    EXPECT_EQ(found, reinterpret_cast<const char*>(MARK)) << "the server reset";
 }
 
 std::string ModeAndReplayName(const ::testing::TestParamInfo<std::tuple<int, std::string>>& info) {
