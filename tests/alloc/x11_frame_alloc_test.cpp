@@ -149,10 +149,10 @@ class X11FrameAllocTest : public ::testing::TestWithParam<std::tuple<int, std::s
     }
 
     void TearDown() override {
-        if (started) {
-            ResetGameForTest(1);
-            EndMediaSystem();
-        }
+        if (started) ResetGameForTest(1);
+        // Even after a failed start: the screen settings StartGame gave the kit go with it, or
+        // the next test's window would take this one's scale.
+        EndMediaSystem();
         screenMode = SCREEN_MODE_WINDOW_X2;
     }
 
