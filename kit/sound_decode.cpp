@@ -6,6 +6,8 @@
 // libvorbisfile, MP3 through libmpg123, each converted by an SDL audio stream.
 #include "kit/sound_decode.h"
 
+#include "kit/vorbis_headers.h"
+
 #include <SDL.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <mpg123.h>
@@ -201,231 +203,6 @@ bool CheckWave(const WaveFormat& wave, int64_t limit, KitSoundCheck* check, char
 constexpr size_t OGG_PAGE_HEADER = 27;
 constexpr size_t OGG_READ_BYTES = 65536;
 constexpr long VORBIS_ID_BYTES = 16;  // packet type, "vorbis", version, channels, rate
-constexpr uint32_t CODEBOOK_SYNC = 0x564342;
-// What libvorbis builds from a stream's codebooks is held while the stream decodes: about 22
-// bytes an entry and 4 a looked-up value, made from a few bits of the setup header each (256
-// codebooks of 2^22 entries fit in 3 KB: 1 GB and 8 s in libvorbis before it even fails), and
-// it sorts each codebook's entries on its stack, 12 bytes an entry (a codebook of 800 000
-// entries overflows a thread's stack). libvorbis's own encoder makes up to 6561 entries a
-// codebook and 20 000 in all, and 86 000 values.
-constexpr int64_t CODEBOOK_LIMIT = 1 << 16;
-constexpr int64_t CODEBOOK_ENTRY_LIMIT = 1 << 20;
-constexpr int64_t CODEBOOK_VALUE_LIMIT = 1 << 20;
-// Each residue's partition map is a small allocation a cell, up to the entries of a codebook:
-// 64 residues of 823 543 cells take 2 GB. Encoders make a few hundred.
-constexpr int64_t PARTITION_MAP_LIMIT = 1 << 16;
-// libvorbis allocates each comment of the comment header apart: 4 million empty ones fit in a
-// 16 MiB file and take 190 MB and 2 s. Files carry a few dozen.
-constexpr int64_t COMMENT_LIMIT = 65536;
-
-// Reads a Vorbis header's bits as libvorbis does: least significant first.
-class BitReader {
-   public:
-    BitReader(const uint8_t* bytes, size_t size) : bytes_(bytes), bits_(size * 8) {}
-    // The next `count` bits (at most 32); false past the end.
-    bool Read(int count, uint32_t* value) {
-        if (bits_ - at_ < static_cast<uint64_t>(count)) return false;
-        uint64_t v = 0;
-        for (int i = 0; i < count; ++i, ++at_) {
-            v |= static_cast<uint64_t>((bytes_[at_ >> 3] >> (at_ & 7)) & 1) << i;
-        }
-        *value = static_cast<uint32_t>(v);
-        return true;
-    }
-    bool Skip(uint64_t count) {
-        if (bits_ - at_ < count) return false;
-        at_ += count;
-        return true;
-    }
-
-   private:
-    const uint8_t* bytes_;
-    uint64_t bits_;
-    uint64_t at_ = 0;
-};
-
-int BitsOf(uint32_t v) {
-    int bits = 0;
-    for (; v != 0; v >>= 1) ++bits;
-    return bits;
-}
-
-// Whether base^exponent <= limit, without overflowing.
-bool PowerAtMost(int64_t base, int64_t exponent, int64_t limit) {
-    if (base <= 1) return limit >= base;
-    int64_t power = 1;
-    for (int64_t i = 0; i < exponent; ++i) {
-        if (power > limit / base) return false;
-        power *= base;
-    }
-    return power <= limit;
-}
-
-// The greatest v with v^dimensions <= entries: the values of a lattice codebook.
-int64_t LatticeValues(int64_t entries, int64_t dimensions) {
-    int64_t v = std::max<int64_t>(
-        1, static_cast<int64_t>(std::floor(
-               std::pow(static_cast<double>(entries), 1.0 / static_cast<double>(dimensions)))));
-    while (v > 1 && !PowerAtMost(v, dimensions, entries)) --v;
-    while (PowerAtMost(v + 1, dimensions, entries)) ++v;
-    return v;
-}
-
-// What libvorbis builds from a setup header and holds while the stream decodes.
-struct SetupSize {
-    int64_t largestBook = 0;   // the entries of the largest codebook
-    int64_t entries = 0;       // codebook entries
-    int64_t values = 0;        // looked-up codebook values
-    int64_t partitionMap = 0;  // cells of the residues' partition maps
-};
-
-struct Codebook {
-    uint32_t dimensions = 0;
-    uint32_t entries = 0;
-};
-
-// One codebook; false where libvorbis would stop reading the header.
-bool ReadCodebook(BitReader& bits, Codebook* book, SetupSize* size) {
-    uint32_t sync = 0;
-    uint32_t ordered = 0;
-    if (!bits.Read(24, &sync) || sync != CODEBOOK_SYNC || !bits.Read(16, &book->dimensions) ||
-        !bits.Read(24, &book->entries) || BitsOf(book->dimensions) + BitsOf(book->entries) > 24) {
-        return false;
-    }
-    const uint32_t count = book->entries;
-    size->entries += count;  // its code lengths are allocated before they are read
-    size->largestBook = std::max<int64_t>(size->largestBook, count);
-    if (!bits.Read(1, &ordered)) return false;
-    uint32_t v = 0;
-    if (ordered == 0) {
-        uint32_t sparse = 0;
-        if (!bits.Read(1, &sparse)) return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t used = 1;
-            if (sparse != 0 && !bits.Read(1, &used)) return false;
-            if (used != 0 && !bits.Read(5, &v)) return false;
-        }
-    } else {
-        if (!bits.Read(5, &v)) return false;
-        uint32_t length = v + 1;
-        for (uint32_t i = 0; i < count; ++length) {
-            uint32_t run = 0;
-            if (!bits.Read(BitsOf(count - i), &run)) return false;
-            if (length > 32 || run > count - i || (run > 0 && ((run - 1) >> (length - 1)) > 1)) {
-                return false;
-            }
-            i += run;
-        }
-    }
-    uint32_t lookup = 0;
-    if (!bits.Read(4, &lookup)) return false;
-    if (lookup == 0) return true;
-    if (lookup > 2) return false;
-    uint32_t quantBits = 0;
-    if (!bits.Skip(64) || !bits.Read(4, &quantBits) || !bits.Skip(1)) return false;
-    const int64_t dimensions = book->dimensions;
-    const int64_t quantValues = count == 0 || dimensions == 0 ? 0
-                                : lookup == 1                 ? LatticeValues(count, dimensions)
-                                                              : count * dimensions;
-    // The values as read, then one for each dimension of each entry once decoded.
-    size->values += quantValues + count * dimensions;
-    return bits.Skip(static_cast<uint64_t>(quantValues) * (quantBits + 1));
-}
-
-// One floor; false where libvorbis would stop reading the header.
-bool ReadFloor(BitReader& bits) {
-    uint32_t type = 0;
-    uint32_t v = 0;
-    if (!bits.Read(16, &type)) return false;
-    if (type == 0) {
-        uint32_t books = 0;
-        return bits.Skip(8 + 16 + 16 + 6 + 8) && bits.Read(4, &books) && bits.Skip(8 * (books + 1));
-    }
-    if (type != 1) return false;
-    uint32_t partitions = 0;
-    uint32_t classOf[32] = {};
-    uint32_t classDimensions[16] = {};
-    int classes = 0;
-    if (!bits.Read(5, &partitions)) return false;
-    for (uint32_t i = 0; i < partitions; ++i) {
-        if (!bits.Read(4, &classOf[i])) return false;
-        classes = std::max(classes, static_cast<int>(classOf[i]) + 1);
-    }
-    for (int c = 0; c < classes; ++c) {
-        uint32_t subclasses = 0;
-        if (!bits.Read(3, &v) || !bits.Read(2, &subclasses)) return false;
-        classDimensions[c] = v + 1;
-        if (subclasses != 0 && !bits.Skip(8)) return false;
-        if (!bits.Skip(8u << subclasses)) return false;
-    }
-    uint32_t rangeBits = 0;
-    if (!bits.Skip(2) || !bits.Read(4, &rangeBits)) return false;
-    for (uint32_t i = 0; i < partitions; ++i) {
-        if (!bits.Skip(static_cast<uint64_t>(classDimensions[classOf[i]]) * rangeBits)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// One residue and the partition map libvorbis makes for it (a cell for each combination of
-// the partition classes its group codebook codes at once); false where libvorbis would stop.
-bool ReadResidue(BitReader& bits, const Codebook* books, uint32_t bookCount, SetupSize* size) {
-    uint32_t type = 0;
-    uint32_t classes = 0;
-    uint32_t groupBook = 0;
-    if (!bits.Read(16, &type) || type > 2 || !bits.Skip(24 + 24 + 24) || !bits.Read(6, &classes) ||
-        !bits.Read(8, &groupBook) || groupBook >= bookCount) {
-        return false;
-    }
-    ++classes;
-    int stages = 0;
-    for (uint32_t i = 0; i < classes; ++i) {
-        uint32_t low = 0;
-        uint32_t more = 0;
-        uint32_t high = 0;
-        if (!bits.Read(3, &low) || !bits.Read(1, &more)) return false;
-        if (more != 0 && !bits.Read(5, &high)) return false;
-        stages += __builtin_popcount(high << 3 | low);
-    }
-    if (!bits.Skip(8u * static_cast<uint32_t>(stages))) return false;
-    // libvorbis refuses a map of more cells than the group codebook has entries.
-    const Codebook& group = books[groupBook];
-    if (group.dimensions == 0) return false;
-    int64_t cells = 1;
-    for (uint32_t d = 0; d < group.dimensions; ++d) {
-        cells *= classes;
-        if (cells > group.entries) return false;
-    }
-    size->partitionMap += cells * (group.dimensions + 1);
-    return true;
-}
-
-// What libvorbis will make of a setup header: its codebooks, floors and residues, up to where
-// they end or break (libvorbis stops there too, having made what came before).
-SetupSize MeasureSetup(const uint8_t* packet, size_t bytes) {
-    SetupSize size;
-    if (bytes < 7 || packet[0] != 5 || std::memcmp(packet + 1, "vorbis", 6) != 0) return size;
-    BitReader bits(packet + 7, bytes - 7);
-    Codebook books[256];
-    uint32_t bookCount = 0;
-    uint32_t count = 0;
-    if (!bits.Read(8, &count)) return size;
-    for (bookCount = 0; bookCount <= count; ++bookCount) {
-        if (!ReadCodebook(bits, &books[bookCount], &size)) return size;
-    }
-    if (!bits.Read(6, &count) || !bits.Skip(16 * (count + 1))) return size;  // time domain
-    if (!bits.Read(6, &count)) return size;
-    for (uint32_t i = 0; i <= count; ++i) {
-        if (!ReadFloor(bits)) return size;
-    }
-    if (!bits.Read(6, &count)) return size;
-    for (uint32_t i = 0; i <= count; ++i) {
-        if (!ReadResidue(bits, books, bookCount, &size)) return size;
-    }
-    return size;
-}
-
 // One link of a chained stream, as libvorbisfile plays it: the first Vorbis stream of the link.
 struct OggLink {
     bool vorbis = false;
@@ -500,37 +277,13 @@ class OggWalk {
             const int out = ogg_stream_packetout(&link_.stream, &packet);
             if (out == 0) return;
             ++link_.headers;
-            if (out == 1 && link_.headers == 2) CheckComments(packet);
-            if (out == 1 && link_.headers == 3) CheckSetup(packet);
+            if (out != 1 || Failed()) continue;
+            const auto* bytes = static_cast<const uint8_t*>(packet.packet);
+            const size_t size = static_cast<size_t>(packet.bytes);
+            if (link_.headers == 2) KitCheckVorbisComments(bytes, size, failure, sizeof failure);
+            if (link_.headers == 3) KitCheckVorbisSetup(bytes, size, failure, sizeof failure);
         }
         ogg_stream_clear(&link_.stream);
-    }
-
-    void CheckSetup(const ogg_packet& packet) {
-        const SetupSize size = MeasureSetup(packet.packet, static_cast<size_t>(packet.bytes));
-        if (Failed()) return;
-        if (size.largestBook > CODEBOOK_LIMIT || size.entries > CODEBOOK_ENTRY_LIMIT ||
-            size.values > CODEBOOK_VALUE_LIMIT || size.partitionMap > PARTITION_MAP_LIMIT) {
-            std::snprintf(
-                failure, sizeof failure,
-                "a Vorbis setup of %lld codebook entries (%lld in one), %lld values and "
-                "%lld partition cells, more than the kit decodes",
-                static_cast<long long>(size.entries), static_cast<long long>(size.largestBook),
-                static_cast<long long>(size.values), static_cast<long long>(size.partitionMap));
-        }
-    }
-
-    void CheckComments(const ogg_packet& packet) {
-        const int64_t bytes = packet.bytes;
-        if (bytes < 11 || Failed()) return;
-        const int64_t vendor = Le32(packet.packet + 7);
-        if (11 + vendor + 4 > bytes) return;
-        const int64_t comments = Le32(packet.packet + 11 + vendor);
-        if (comments > COMMENT_LIMIT) {
-            std::snprintf(failure, sizeof failure,
-                          "a Vorbis comment header of %lld comments, the kit reads %lld at most",
-                          static_cast<long long>(comments), static_cast<long long>(COMMENT_LIMIT));
-        }
     }
 
     OggLink link_;
