@@ -67,9 +67,10 @@ bool UnplayableForm(int64_t rate, int64_t channels, char* failure, size_t size) 
                       static_cast<long long>(channels), KIT_SOUND_CHANNEL_LIMIT);
         return true;
     }
-    if (rate < 1 || rate > KIT_SOUND_RATE_LIMIT) {
-        std::snprintf(failure, size, "a sample rate of %lld Hz, the kit plays 1 to %lld Hz",
-                      static_cast<long long>(rate), static_cast<long long>(KIT_SOUND_RATE_LIMIT));
+    if (rate < KIT_SOUND_LOWEST_RATE || rate > KIT_SOUND_HIGHEST_RATE) {
+        std::snprintf(failure, size, "a sample rate of %lld Hz, the kit plays %lld to %lld Hz",
+                      static_cast<long long>(rate), static_cast<long long>(KIT_SOUND_LOWEST_RATE),
+                      static_cast<long long>(KIT_SOUND_HIGHEST_RATE));
         return true;
     }
     return false;
@@ -183,8 +184,7 @@ bool CheckWave(const WaveFormat& wave, int64_t limit, KitSoundCheck* check, char
                size_t reasonSize) {
     int64_t frames = 0;
     int sampleBytes = 0;
-    if (UnplayableForm(wave.rate, wave.channels, check->failure, sizeof check->failure) ||
-        !MeasureWave(wave, &frames, &sampleBytes, check->failure, sizeof check->failure)) {
+    if (!MeasureWave(wave, &frames, &sampleBytes, check->failure, sizeof check->failure)) {
         return true;
     }
     const int64_t loaded = frames * wave.channels * sampleBytes;
@@ -194,7 +194,9 @@ bool CheckWave(const WaveFormat& wave, int64_t limit, KitSoundCheck* check, char
                       static_cast<long long>(limit));
         return false;
     }
-    check->decodedBytes = outFrames * KIT_SOUND_FRAME_BYTES;
+    if (!UnplayableForm(wave.rate, wave.channels, check->failure, sizeof check->failure)) {
+        check->decodedBytes = outFrames * KIT_SOUND_FRAME_BYTES;
+    }
     return true;
 }
 
@@ -237,7 +239,10 @@ class OggWalk {
     void EndLink() {
         if (link_.vorbis) {
             if (link_.headers < 3) ogg_stream_clear(&link_.stream);
-            if (!Failed() && !UnplayableForm(link_.rate, link_.channels, failure, sizeof failure)) {
+            if (formFailure[0] == '\0') {
+                UnplayableForm(link_.rate, link_.channels, formFailure, sizeof formFailure);
+            }
+            if (link_.rate >= 1) {
                 frames = std::min(frames + OutputFrames(static_cast<uint64_t>(link_.lastGranule),
                                                         static_cast<uint64_t>(link_.rate)),
                                   INT64_MAX >> 4);
@@ -248,8 +253,9 @@ class OggWalk {
 
     bool Failed() const { return failure[0] != '\0'; }
 
-    int64_t frames = 0;  // at the mixer's rate, of the links ended so far
-    char failure[KIT_SOUND_REASON_SIZE] = "";
+    int64_t frames = 0;                            // at the mixer's rate, of the links ended so far
+    char failure[KIT_SOUND_REASON_SIZE] = "";      // headers libvorbis must not be given
+    char formFailure[KIT_SOUND_REASON_SIZE] = "";  // a link of a form the kit does not play
 
    private:
     // A beginning page: the link's stream when its first packet is a Vorbis identification.
@@ -337,6 +343,8 @@ void CheckOggVorbis(SDL_RWops* file, int64_t limit, KitSoundCheck* check, char* 
         std::snprintf(reason, reasonSize, "longer than %lld bytes decoded",
                       static_cast<long long>(limit));
         *fits = false;
+    } else if (walk.formFailure[0] != '\0') {
+        std::snprintf(check->failure, sizeof check->failure, "%s", walk.formFailure);
     } else {
         check->decodedBytes = walk.frames * KIT_SOUND_FRAME_BYTES;
     }

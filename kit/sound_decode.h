@@ -21,10 +21,12 @@ constexpr int64_t KIT_SOUND_DECODED_LIMIT = 32 * 1024 * 1024;
 // Every sound loaded, decoded, together: the shipped set takes 29 MB. With the decoding under
 // way on top, the game stays under 300 MB whatever the files say.
 constexpr int64_t KIT_SOUNDS_DECODED_BUDGET = 128 * 1024 * 1024;
-// The forms the converter takes: up to eight channels, at up to 384 kHz (above it, the
-// converter's own buffers grow with the ratio of the rates: 2 GB for a rate of 2^31).
+// The forms the converter takes: up to eight channels, at 1 kHz to 384 kHz. SDL's converter
+// holds back 512 frames of the source on either side, and converts them all at once at the
+// end: past these rates that alone takes 2 GB (at 2^31 Hz) or 180 MB (at 1 Hz).
 constexpr int KIT_SOUND_CHANNEL_LIMIT = 8;
-constexpr int64_t KIT_SOUND_RATE_LIMIT = 384000;
+constexpr int64_t KIT_SOUND_LOWEST_RATE = 1000;
+constexpr int64_t KIT_SOUND_HIGHEST_RATE = 384000;
 
 enum KitSoundKind : int {
     KIT_SOUND_WAVE = 1,
