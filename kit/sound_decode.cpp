@@ -92,7 +92,8 @@ struct WaveFormat {
     uint32_t rate = 0;
     uint32_t blockAlign = 0;
     uint32_t bits = 0;
-    int64_t dataBytes = 0;  // as far as the file holds them
+    int64_t dataBytes = 0;    // as far as the file holds them
+    Sint64 dataLengthAt = 0;  // where the data chunk says its length
 };
 
 // A RIFF WAVE file with a whole format chunk (at least one channel, a sample rate) followed by
@@ -109,9 +110,11 @@ bool ReadWaveFormat(SDL_RWops* file, Sint64 size, WaveFormat* wave) {
         const uint32_t length = Le32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             wave->dataBytes = std::min<Sint64>(length, size - (at + 8));
+            wave->dataLengthAt = at + 4;
             return format;
         }
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        // The first format chunk counts, as for SDL's loader.
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && !format) {
             uint8_t fields[40] = {};
             if (length < 16 || at + 8 + length > size) return false;
             const size_t wanted = std::min<size_t>(length, sizeof fields);
@@ -526,12 +529,59 @@ class Converter {
     bool stopped_ = false;
 };
 
+// The file as SDL's WAVE loader sees it: its data chunk says no more than the file holds, for
+// the loader allocates what the chunk says before it reads (a 100-byte file saying 2.7 GB).
+struct WaveView {
+    SDL_RWops* file;
+    Sint64 lengthAt;
+    uint8_t length[4];
+};
+
+Sint64 SDLCALL WaveViewSize(SDL_RWops* view) {
+    return SDL_RWsize(static_cast<WaveView*>(view->hidden.unknown.data1)->file);
+}
+Sint64 SDLCALL WaveViewSeek(SDL_RWops* view, Sint64 offset, int whence) {
+    return SDL_RWseek(static_cast<WaveView*>(view->hidden.unknown.data1)->file, offset, whence);
+}
+size_t SDLCALL WaveViewRead(SDL_RWops* view, void* out, size_t size, size_t count) {
+    const WaveView& wave = *static_cast<WaveView*>(view->hidden.unknown.data1);
+    const Sint64 at = SDL_RWtell(wave.file);
+    const size_t got = SDL_RWread(wave.file, out, size, count);
+    auto* bytes = static_cast<uint8_t*>(out);
+    for (int i = 0; i < 4; ++i) {
+        const Sint64 offset = wave.lengthAt + i - at;
+        if (offset >= 0 && offset < static_cast<Sint64>(got * size)) bytes[offset] = wave.length[i];
+    }
+    return got;
+}
+size_t SDLCALL WaveViewWrite(SDL_RWops*, const void*, size_t, size_t) {
+    return 0;
+}
+int SDLCALL WaveViewClose(SDL_RWops*) {
+    return 0;
+}
+
 void DecodeWave(SDL_RWops* file, Converter* converter, char* failure, size_t size) {
+    WaveFormat format;
+    if (!ReadWaveFormat(file, SDL_RWsize(file), &format)) {
+        Write(failure, size, NOT_A_SOUND);
+        return;
+    }
+    WaveView wave = {file, format.dataLengthAt, {}};
+    for (int i = 0; i < 4; ++i) wave.length[i] = static_cast<uint8_t>(format.dataBytes >> (8 * i));
+    SDL_RWops view{};
+    view.size = WaveViewSize;
+    view.seek = WaveViewSeek;
+    view.read = WaveViewRead;
+    view.write = WaveViewWrite;
+    view.close = WaveViewClose;
+    view.type = SDL_RWOPS_UNKNOWN;
+    view.hidden.unknown.data1 = &wave;
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
     Uint32 length = 0;
     SDL_RWseek(file, 0, RW_SEEK_SET);
-    if (SDL_LoadWAV_RW(file, 0, &spec, &samples, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(&view, 0, &spec, &samples, &length) == nullptr) {
         Write(failure, size, SDL_GetError());
         return;
     }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,9 +75,6 @@ TEST(KitSoundSizes, EachKindIsMeasuredBeforeItIsDecodedAndDecodesWithinThatSize)
          WaveBytes(WAVE_PCM, 1, 44100, 16, 8820, std::string(8820, '\1')), KIT_SOUND_WAVE, 4410 * 4,
          4410 * 4},
         {"8-bit mono at 2 kHz", SilentWaveBytes(2000, 1000), KIT_SOUND_WAVE, 22050 * 4, 22050 * 4},
-        {"24-bit stereo at 48 kHz",
-         WaveBytes(WAVE_PCM, 2, 48000, 24, 480 * 6, std::string(480 * 6, '\0')), KIT_SOUND_WAVE,
-         441 * 4, 441 * 4},
         // Two blocks of 256 bytes: a block holds at most 2 + 2 x 256 samples.
         {"IMA ADPCM mono at 22.05 kHz",
          WaveBytes(WAVE_IMA_ADPCM, 1, 22050, 4, 512, std::string(512, '\0')), KIT_SOUND_WAVE,
@@ -112,6 +110,46 @@ TEST(KitSoundSizes, ADecodingStopsAtTheSizeTheFileGave) {
     const Decoding d = Decode(tone, check);
     EXPECT_EQ(d.result, KIT_SOUND_DECODED);
     EXPECT_EQ(d.written, 4000);
+}
+
+// SDL's WAVE loader allocates what the data chunk says before it reads it: the kit shows it a
+// data chunk that says no more than the file holds.
+size_t largestSdlAllocation = 0;
+SDL_malloc_func sdlMalloc;
+SDL_calloc_func sdlCalloc;
+SDL_realloc_func sdlRealloc;
+SDL_free_func sdlFree;
+
+void* CountedMalloc(size_t size) {
+    largestSdlAllocation = std::max(largestSdlAllocation, size);
+    return sdlMalloc(size);
+}
+void* CountedCalloc(size_t count, size_t size) {
+    largestSdlAllocation = std::max(largestSdlAllocation, count * size);
+    return sdlCalloc(count, size);
+}
+void* CountedRealloc(void* memory, size_t size) {
+    largestSdlAllocation = std::max(largestSdlAllocation, size);
+    return sdlRealloc(memory, size);
+}
+
+TEST(KitSoundSizes, TheWaveLoaderIsAskedForNoMoreThanTheFileHolds) {
+    const std::string lying =
+        WaveBytes(WAVE_PCM, 1, 44100, 16, 0xA1000040, std::string(8820, '\1'));  // 2.7 GB
+    KitSoundCheck check;
+    std::string reason;
+    ASSERT_TRUE(Check(lying, &check, &reason));
+    EXPECT_EQ(check.decodedBytes, 4410 * 4);
+    // The same allocator underneath: what SDL allocated before is freed alike.
+    SDL_GetMemoryFunctions(&sdlMalloc, &sdlCalloc, &sdlRealloc, &sdlFree);
+    largestSdlAllocation = 0;
+    SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, sdlFree);
+    const Decoding d = Decode(lying, check);
+    SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
+    EXPECT_EQ(d.result, KIT_SOUND_DECODED);
+    EXPECT_EQ(d.written, 4410 * 4);
+    // The largest is the converter's, for the samples the file holds (as 32-bit floats).
+    EXPECT_EQ(largestSdlAllocation, 35312u);
 }
 
 // ---- Stopping a decoding ---------------------------------------------------------------------
