@@ -70,7 +70,8 @@ class BitWriter {
     void Write(uint64_t value, int bits) {
         for (int i = 0; i < bits; ++i, ++at_) {
             if (at_ % 8 == 0) bytes_.push_back('\0');
-            if ((value >> i) & 1) bytes_.back() = static_cast<char>(bytes_.back() | 1 << (at_ % 8));
+            const bool set = i < 64 && ((value >> i) & 1) != 0;  // wider fields are zeros
+            if (set) bytes_.back() = static_cast<char>(bytes_.back() | 1 << (at_ % 8));
         }
     }
     void WriteText(const char* text) {
