@@ -74,7 +74,8 @@ TEST(KitSoundSizes, EachKindIsMeasuredBeforeItIsDecodedAndDecodesWithinThatSize)
         {"16-bit mono at 44.1 kHz",
          WaveBytes(WAVE_PCM, 1, 44100, 16, 8820, std::string(8820, '\1')), KIT_SOUND_WAVE, 4410 * 4,
          4410 * 4},
-        {"8-bit mono at 2 kHz", SilentWaveBytes(2000, 1000), KIT_SOUND_WAVE, 22050 * 4, 22050 * 4},
+        // 1001 x 22.05 frames, rounded up.
+        {"8-bit mono at 2 kHz", SilentWaveBytes(2000, 1001), KIT_SOUND_WAVE, 22073 * 4, 22072 * 4},
         // Two blocks of 256 bytes: a block holds at most 2 + 2 x 256 samples.
         {"IMA ADPCM mono at 22.05 kHz",
          WaveBytes(WAVE_IMA_ADPCM, 1, 22050, 4, 512, std::string(512, '\0')), KIT_SOUND_WAVE,
