@@ -16,14 +16,17 @@ constexpr int KIT_SOUND_CHANNELS = 2;
 constexpr int KIT_SOUND_FRAME_BYTES = 4;
 
 // The longest sound, decoded: 32 MiB is 3 min 10 s in that form. The longest shipped track is
-// 30.5 s (5.4 MB decoded), so a hand-made track may be six times as long.
+// 30.6 s (5.4 MB decoded), so a hand-made track may be six times as long.
 constexpr int64_t KIT_SOUND_DECODED_LIMIT = 32 * 1024 * 1024;
-// Every sound loaded, decoded, together: the shipped set takes 29 MB. With the decoding under
-// way on top, the game stays under 300 MB whatever the files say.
+// Every sound loaded, decoded, together: the shipped set takes 28 MB. With a decoding under way
+// on top (the WAVE loader's copy of a file's samples and its own buffer of at most 32 MiB, or
+// what libvorbis builds from bounded headers), the game stays under 300 MB whatever the files
+// say.
 constexpr int64_t KIT_SOUNDS_DECODED_BUDGET = 128 * 1024 * 1024;
-// The forms the converter takes: up to eight channels, at 1 kHz to 384 kHz. SDL's converter
-// holds back 512 frames of the source on either side, and converts them all at once at the
-// end: past these rates that alone takes 2 GB (at 2^31 Hz) or 180 MB (at 1 Hz).
+// The forms the converter takes: up to eight channels, at 1 kHz to 384 kHz, every rate in use.
+// SDL's converter holds back 512 frames of the source and converts them all at once at the
+// end: at 1 Hz that alone is 86 MB of samples, 260 MB held for 6 s; from a few MHz up it
+// refuses the rate or cannot allocate its buffers.
 constexpr int KIT_SOUND_CHANNEL_LIMIT = 8;
 constexpr int64_t KIT_SOUND_LOWEST_RATE = 1000;
 constexpr int64_t KIT_SOUND_HIGHEST_RATE = 384000;
