@@ -93,6 +93,7 @@ int ClearDrawTarget() {
 
 int PresentBackBuffer() {
     if (!kitSystem.started) return -1;
+    KitSoundFrameShown();
     SDL_Renderer* renderer = kitSystem.renderer;
     KitOwnRowsBack();
     SDL_SetRenderTarget(renderer, nullptr);

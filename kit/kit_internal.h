@@ -43,6 +43,7 @@ struct KitSeam {
     bool messageShown = false;
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
+    int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
 };
 
 extern KitSettings kitSettings;
@@ -71,6 +72,8 @@ bool KitTextStart();
 void KitTextEnd();
 void KitSoundStart();
 void KitSoundEnd();
+// A frame has been shown: the next one may wait for sound decodings afresh.
+void KitSoundFrameShown();
 void KitInputStart();
 void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);

@@ -57,6 +57,18 @@ void KitSeamWaitForSounds();
 // test can shut the kit down in the middle of a decoding. EndMediaSystem lets it go.
 void KitSeamHoldSoundDecoder(bool hold);
 bool KitSeamWaitForHeldDecoder();
+// Stalls the decoder as a decoding that takes long would: it stands still before its next
+// decoding even for a sound the game starts (KitSeamWaitForSounds would then wait forever),
+// until let go or until EndMediaSystem.
+void KitSeamStallSoundDecoder(bool stall);
+// How long, in all, a frame's starts may wait for their sounds' decodings before a start is
+// kept to play when its decoding ends; -1 (the seam's default) waits until the decoding ends,
+// the game itself 20 ms.
+void KitSeamSetSoundStartWait(int milliseconds);
+// Whether a start of the sound is kept to play when its decoding ends.
+bool KitSeamSoundStartKept(int sound);
+// How many decodings the last shut-down of the kit stopped in the middle.
+int KitSeamStoppedDecodings();
 
 // How many times a text has been rendered anew (drawing a cached text does not count).
 int KitSeamTextRenders();

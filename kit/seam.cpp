@@ -166,3 +166,8 @@ bool KitSeamWasMessageShown() {
 void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height)) {
     kitSeam.pictureSides = hook;
 }
+
+void KitSeamSetSoundStartWait(int milliseconds) {
+    kitSeam.soundStartWaitMs = milliseconds < 0 ? -1 : milliseconds;
+    KitSoundFrameShown();  // a whole frame's wait from here
+}

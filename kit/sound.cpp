@@ -3,16 +3,22 @@
 // its own group of mixer channels ("voices") taken in turn, and starting, halting and asking
 // after them.
 //
-// Loading a sound only checks its file: a regular file within the size limit, with the header
-// of a kind we play. The decoding is left to a thread of this room, which decodes the sounds in
-// load order, so the first frame does not wait for five music tracks. A start of a sound still
-// waiting for its decoding has that sound decoded next and waits for it alone, so it still
-// starts on the frame that asks. A sound that cannot be decoded stays mute, with one line
-// saying so.
+// Loading a sound checks its file: a regular file within the size limit, of a kind we play,
+// whose decoded form fits the limit of one sound and what is left of the budget of all sounds.
+// The decoding is left to a thread of this room, which decodes the sounds in load order into
+// buffers of exactly the size the check found, so the first frame does not wait for five music
+// tracks, and the mixer is only ever handed samples of its own form. A start of a sound still
+// waiting for its decoding has that sound decoded next and waits for it, but no longer than a
+// frame can spare: a start that the decoding outlasts is kept, and the decoder plays it as soon
+// as the sound is decoded (a halt forgets it). A sound that cannot be decoded stays mute, with
+// one line saying so.
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -23,18 +29,20 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/kit_seam.h"
+#include "kit/sound_decode.h"
 
 namespace {
 
 constexpr int MAX_SOUNDS = 128;
 constexpr int MAX_CHANNELS = 384;
 constexpr int MAX_VOICES = 16;
-constexpr int MIX_RATE = 44100;
 constexpr int MIX_BUFFER_SAMPLES = 1024;
 constexpr int PATH_SIZE = 1024;
 constexpr int REASON_SIZE = 256;
-constexpr int MAX_WAVE_CHUNKS = 64;    // a format and a data chunk come early in any real file
-constexpr int MP3_SYNC_SEARCH = 4096;  // bytes after the ID3 tag searched for a frame header
+// The most a frame waits for sound decodings, all its starts together: less than a frame's
+// 25 ms, so that the frame's own work still fits.
+constexpr int64_t FRAME_WAIT_NS = 20 * 1000000LL;
+constexpr size_t DECODER_STACK_BYTES = 4 * 1024 * 1024;
 
 // Where a sound's decoding stands. Only the decoder moves a sound on from SOUND_WAITING.
 enum SoundState : int {
@@ -46,9 +54,13 @@ enum SoundState : int {
 struct SoundSlot {
     std::atomic<int> state{SOUND_MUTE};
     Mix_Chunk* chunk = nullptr;  // written by the decoder before state becomes SOUND_READY
+    uint8_t* samples = nullptr;  // the chunk's samples, which the mixer does not own
     SDL_RWops* file = nullptr;   // the checked file, until the decoder takes it
+    KitSoundCheck check;         // its kind and decoded size
     bool taken = false;          // the decoder has begun it (under the decoder's lock)
-    char path[PATH_SIZE] = "";   // for the line of a failed decoding
+    int keptChannel = -1;        // a start the decoding outlasted (under the decoder's lock)
+    int keptLoops = 0;
+    char path[PATH_SIZE] = "";  // for the line of a failed decoding
     int firstChannel = 0;
     int voices = 0;
     int nextVoice = 0;
@@ -56,7 +68,7 @@ struct SoundSlot {
 };
 
 // The decoding thread and what it shares with the main thread: all under `lock`, but for
-// `cancel`, which the decoder's reads look at.
+// `cancel`, which the decoding looks at between its pieces.
 struct Decoder {
     std::mutex lock;
     std::condition_variable work;     // the decoder waits here for sounds, or to stop
@@ -67,23 +79,51 @@ struct Decoder {
     int queued = 0;                   // sounds handed to the decoder: slots 0 to queued - 1
     int next = 0;                     // every slot before it has been taken
     int wanted = -1;                  // a sound the game waits for, taken before the others
+    int keptStarts = 0;               // sounds with a start kept for the end of their decoding
     bool gated = false;               // the seam holds the decoder before each decoding
+    bool stalled = false;             // ... even for a sound the game waits for
     bool atGate = false;              // the decoder stands held there now
-    std::atomic<bool> cancel{false};  // makes the rest of the file being decoded read as its end
+    int stoppedDecodings = 0;         // decodings a shut-down stopped
+    std::atomic<bool> cancel{false};  // stops the decoding under way
     char programName[256] = "";       // for its lines, copied at start (the title may change)
 };
 
 SoundSlot sounds[MAX_SOUNDS];
 int soundCount = 0;
 int channelsUsed = 0;
+int64_t decodedBytesTaken = 0;  // of the budget of all sounds, by the sounds loaded so far
+int64_t frameWaitLeftNs = 0;    // what the frame being made may still wait for decodings
 bool mixerOpen = false;
 // Never destroyed: a program that ends without ending the kit must not have its exit wait on
 // a condition variable the decoder still waits on.
 Decoder& decoder = *new Decoder;
 
+// ---- Opening the mixer ---------------------------------------------------------------------
+
+// libasound's error lines: with no sound card it writes eight of them while SDL tries to open
+// one, before the game's own line says it plays silently.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Quietens libasound, when it is there, for the rest of the process. SDL loads the same
+// library (a second dlopen gives the one already loaded), so its errors go here too.
+void QuietenAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(ErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set != nullptr) set(SilentAlsaError);
+    // Left loaded: unloading it would take the handler away.
+}
+
 bool OpenMixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(MIX_RATE, MIX_DEFAULT_FORMAT, 2, MIX_BUFFER_SAMPLES) != 0) {
+    // Exactly the form the sounds are decoded to: SDL converts for the device if it must.
+    if (Mix_OpenAudioDevice(KIT_SOUND_RATE, AUDIO_S16SYS, KIT_SOUND_CHANNELS, MIX_BUFFER_SAMPLES,
+                            nullptr, 0) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -93,6 +133,7 @@ bool OpenMixer() {
 // The real device when there is one; otherwise SDL's dummy driver, which plays in silence but
 // keeps time, so the game runs the same without a sound card.
 bool OpenMixerOrDummy() {
+    QuietenAlsa();
     if (OpenMixer()) return true;
     KitReport("no usable sound device, playing silently", SDL_GetError());
     const char* previous = std::getenv("SDL_AUDIODRIVER");
@@ -107,93 +148,6 @@ bool OpenMixerOrDummy() {
     }
     if (!opened) KitReport("cannot start even the silent sound driver", SDL_GetError());
     return opened;
-}
-
-// ---- Checking a file's header --------------------------------------------------------------
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Reads up to `size` bytes at `offset`; how many it read.
-size_t ReadAt(SDL_RWops* file, Sint64 offset, void* out, size_t size) {
-    if (SDL_RWseek(file, offset, RW_SEEK_SET) != offset) return 0;
-    return SDL_RWread(file, out, 1, size);
-}
-
-// A RIFF WAVE file with a whole format chunk (at least one channel, a sample rate) followed by
-// the start of a data chunk.
-bool IsWaveFile(SDL_RWops* file, Sint64 size) {
-    uint8_t head[12];
-    if (ReadAt(file, 0, head, sizeof head) != sizeof head) return false;
-    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
-    bool format = false;
-    Sint64 at = 12;
-    for (int i = 0; i < MAX_WAVE_CHUNKS; ++i) {
-        uint8_t chunk[8];
-        if (ReadAt(file, at, chunk, sizeof chunk) != sizeof chunk) return false;
-        const uint32_t length = Le32(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) return format;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            uint8_t fields[16];
-            if (length < sizeof fields || at + 8 + length > size) return false;
-            if (ReadAt(file, at + 8, fields, sizeof fields) != sizeof fields) return false;
-            const int channels = fields[2] | fields[3] << 8;
-            if (channels == 0 || Le32(fields + 4) == 0) return false;
-            format = true;
-        }
-        at += 8 + static_cast<Sint64>(length) + (length & 1);
-    }
-    return false;
-}
-
-// An Ogg stream whose first page begins with a Vorbis identification header.
-bool IsOggVorbisFile(SDL_RWops* file) {
-    uint8_t page[27];
-    if (ReadAt(file, 0, page, sizeof page) != sizeof page) return false;
-    const bool beginsStream = (page[5] & 0x02) != 0;
-    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0 || !beginsStream || page[26] == 0) {
-        return false;
-    }
-    uint8_t packet[7];
-    return ReadAt(file, 27 + page[26], packet, sizeof packet) == sizeof packet &&
-           std::memcmp(packet, "\x01vorbis", 7) == 0;
-}
-
-// An MPEG audio frame header: the sync bits, and no reserved version, layer, bit rate or
-// sample rate.
-bool IsMpegFrameHeader(const uint8_t* h) {
-    return h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && ((h[1] >> 3) & 3) != 1 &&
-           ((h[1] >> 1) & 3) != 0 && (h[2] >> 4) != 15 && ((h[2] >> 2) & 3) != 3;
-}
-
-// An MP3: a frame header at the start, or soon after an ID3v2 tag.
-bool IsMp3File(SDL_RWops* file) {
-    uint8_t head[10];
-    const size_t got = ReadAt(file, 0, head, sizeof head);
-    Sint64 at = 0;
-    if (got == sizeof head && std::memcmp(head, "ID3", 3) == 0) {
-        if (((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0) return false;
-        const Sint64 tagSize = head[6] << 21 | head[7] << 14 | head[8] << 7 | head[9];
-        const bool footer = (head[5] & 0x10) != 0;
-        at = 10 + tagSize + (footer ? 10 : 0);
-    } else {
-        return got >= 4 && IsMpegFrameHeader(head);
-    }
-    uint8_t window[MP3_SYNC_SEARCH];
-    const size_t read = ReadAt(file, at, window, sizeof window);
-    for (size_t i = 0; i + 4 <= read; ++i) {
-        if (IsMpegFrameHeader(window + i)) return true;
-    }
-    return false;
-}
-
-// A sound file of a kind we play, judged by its headers alone; leaves the file at its start.
-bool IsSoundFile(SDL_RWops* file) {
-    const Sint64 size = SDL_RWsize(file);
-    const bool sound = IsWaveFile(file, size) || IsOggVorbisFile(file) || IsMp3File(file);
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    return sound;
 }
 
 // ---- The decoder ---------------------------------------------------------------------------
@@ -211,7 +165,7 @@ void WriteLine(const char* path, const char* reason) {
 }
 
 // The decoder reads its file through these, so that a shut-down mid-decode makes the rest of
-// the file read as its end and the decoding stops soon.
+// the file read as its end.
 SDL_RWops* Inner(SDL_RWops* outer) {
     return static_cast<SDL_RWops*>(outer->hidden.unknown.data1);
 }
@@ -246,18 +200,44 @@ SDL_RWops* CancellableFile(SDL_RWops* file) {
     return outer;
 }
 
-// Decodes a checked file whole into a chunk of the mixer's format and closes it; null with the
-// reason written when no sound came out of it.
-Mix_Chunk* DecodeWhole(SDL_RWops* file, char* reason, size_t reasonSize) {
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);  // WAVE, Ogg Vorbis and MP3, told apart by content
-    if (chunk == nullptr) {
-        std::snprintf(reason, reasonSize, "%s", Mix_GetError());
-        return nullptr;
+bool ShutDownAsked(void*) {
+    return decoder.cancel.load(std::memory_order_acquire);
+}
+
+// Decodes a checked file into a buffer of the size its check found and closes it: the chunk,
+// or null with the reason written when no sound came out of it (none when it was stopped).
+Mix_Chunk* Decode(SDL_RWops* file, const KitSoundCheck& check, uint8_t** samples,
+                  KitSoundDecoding* result, char* reason, size_t reasonSize) {
+    *samples = nullptr;
+    if (check.failure[0] == '\0' && check.decodedBytes > 0) {
+        *samples = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(check.decodedBytes)));
     }
-    if (chunk->alen == 0) {
-        Mix_FreeChunk(chunk);
-        std::snprintf(reason, reasonSize, "no sound in it");
-        return nullptr;
+    int64_t written = 0;
+    if (*samples == nullptr && check.failure[0] == '\0' && check.decodedBytes > 0) {
+        std::snprintf(reason, reasonSize, "not enough memory for %lld bytes",
+                      static_cast<long long>(check.decodedBytes));
+        *result = KIT_SOUND_UNDECODABLE;
+    } else {
+        *result = KitDecodeSound(file, check, *samples, &written, ShutDownAsked, nullptr, reason,
+                                 reasonSize);
+    }
+    SDL_RWclose(file);
+    Mix_Chunk* chunk = nullptr;
+    if (*result == KIT_SOUND_DECODED) {
+        // A file that said it was longer than it decoded gives back the rest.
+        if (written < check.decodedBytes) {
+            void* smaller = std::realloc(*samples, static_cast<size_t>(written));
+            if (smaller != nullptr) *samples = static_cast<uint8_t*>(smaller);
+        }
+        chunk = Mix_QuickLoad_RAW(*samples, static_cast<Uint32>(written));
+        if (chunk == nullptr) {
+            std::snprintf(reason, reasonSize, "%s", Mix_GetError());
+            *result = KIT_SOUND_UNDECODABLE;
+        }
+    }
+    if (chunk == nullptr) {
+        std::free(*samples);
+        *samples = nullptr;
     }
     return chunk;
 }
@@ -268,9 +248,15 @@ bool WantedWaiting() {
            sounds[decoder.wanted].state.load(std::memory_order_acquire) == SOUND_WAITING;
 }
 
-// The sound the decoder takes next: the one the game waits for, else the first not taken.
+// The sound the decoder takes next: the one the game waits for, then one with a start kept,
+// else the first not taken.
 int NextToDecode() {
     if (decoder.wanted >= 0 && !sounds[decoder.wanted].taken) return decoder.wanted;
+    if (decoder.keptStarts > 0) {
+        for (int i = decoder.next; i < decoder.queued; ++i) {
+            if (!sounds[i].taken && sounds[i].keptChannel >= 0) return i;
+        }
+    }
     while (decoder.next < decoder.queued && sounds[decoder.next].taken) ++decoder.next;
     return decoder.next < decoder.queued ? decoder.next : -1;
 }
@@ -281,20 +267,30 @@ void DecodeOne(SoundSlot& slot, std::unique_lock<std::mutex>& hold) {
     slot.file = nullptr;
     if (decoder.running) {
         // The seam's hold: the decoder stands here, at the start of a decoding, until let go,
-        // or until the game waits for a sound or the kit shuts down.
-        decoder.atGate = decoder.gated;
+        // or until the game waits for a sound (unless stalled) or the kit shuts down.
+        decoder.atGate = decoder.gated || decoder.stalled;
         decoder.decoded.notify_all();
-        decoder.work.wait(hold, [] { return !decoder.gated || decoder.stop || WantedWaiting(); });
+        decoder.work.wait(hold, [] {
+            return decoder.stop || (!decoder.stalled && (!decoder.gated || WantedWaiting()));
+        });
         decoder.atGate = false;
     }
     hold.unlock();
     char reason[REASON_SIZE] = "";
-    Mix_Chunk* chunk = DecodeWhole(file, reason, sizeof reason);
-    const bool cancelled = decoder.cancel.load(std::memory_order_acquire);
-    if (chunk == nullptr && !cancelled) WriteLine(slot.path, reason);
+    uint8_t* samples = nullptr;
+    KitSoundDecoding result = KIT_SOUND_UNDECODABLE;
+    Mix_Chunk* chunk = Decode(file, slot.check, &samples, &result, reason, sizeof reason);
+    if (result == KIT_SOUND_UNDECODABLE) WriteLine(slot.path, reason);
     hold.lock();
     slot.chunk = chunk;
+    slot.samples = samples;
     slot.state.store(chunk != nullptr ? SOUND_READY : SOUND_MUTE, std::memory_order_release);
+    if (slot.keptChannel >= 0) {
+        if (chunk != nullptr) Mix_PlayChannel(slot.keptChannel, chunk, slot.keptLoops);
+        slot.keptChannel = -1;
+        --decoder.keptStarts;
+    }
+    if (result == KIT_SOUND_STOPPED) ++decoder.stoppedDecodings;
     decoder.decoded.notify_all();
 }
 
@@ -312,10 +308,15 @@ void StartDecoder() {
     decoder.queued = 0;
     decoder.next = 0;
     decoder.wanted = -1;
+    decoder.keptStarts = 0;
+    decoder.stoppedDecodings = 0;
     decoder.cancel.store(false);
     SDL_strlcpy(decoder.programName, ProgramName(), sizeof decoder.programName);
     decoder.running = true;
-    decoder.thread = SDL_CreateThread(DecodeSounds, "sound decoder", nullptr);
+    // A stack of a known size: libvorbis sorts each codebook on it (under 1 MB for the
+    // codebooks the check lets through), whatever the system's default for threads.
+    decoder.thread =
+        SDL_CreateThreadWithStackSize(DecodeSounds, "sound decoder", DECODER_STACK_BYTES, nullptr);
     // Without a thread the sounds are decoded as they load.
     if (decoder.thread == nullptr) decoder.running = false;
 }
@@ -332,6 +333,7 @@ void StopDecoder() {
     decoder.thread = nullptr;
     decoder.running = false;
     decoder.gated = false;
+    decoder.stalled = false;
 }
 
 // Hands a checked file to the decoder, or decodes it here when there is no decoder thread.
@@ -361,16 +363,67 @@ void WaitUntilDecoded(int sound) {
     decoder.wanted = -1;
 }
 
+// What a frame may wait for decodings in all: the seam's choice in tests (none: no bound).
+int64_t FrameWaitLimitNs() {
+    if (!kitSeam.enabled) return FRAME_WAIT_NS;
+    return kitSeam.soundStartWaitMs < 0 ? -1 : kitSeam.soundStartWaitMs * 1000000LL;
+}
+
+// Waits for the decoding of a sound a start asks for, as long as the frame can spare: while
+// a start is already kept the decoder is behind, and no start waits on it. When the decoding
+// outlasts the wait, the start (on `channel`, `loops`) is kept for the decoder to play. True
+// when the sound is decoded now.
+bool AwaitDecoding(int sound, int channel, int loops) {
+    SoundSlot& slot = sounds[sound];
+    const auto decoded = [&slot] {
+        return slot.state.load(std::memory_order_acquire) != SOUND_WAITING;
+    };
+    if (decoded()) return true;
+    std::unique_lock<std::mutex> hold(decoder.lock);
+    const int64_t limit = FrameWaitLimitNs();
+    const int64_t wait = decoder.keptStarts > 0 ? 0 : limit < 0 ? -1 : frameWaitLeftNs;
+    if (!decoded() && wait != 0) {
+        decoder.wanted = sound;
+        decoder.work.notify_all();
+        if (wait < 0) {
+            decoder.decoded.wait(hold, decoded);
+        } else {
+            const auto begun = std::chrono::steady_clock::now();
+            decoder.decoded.wait_for(hold, std::chrono::nanoseconds(wait), decoded);
+            const auto waited = std::chrono::steady_clock::now() - begun;
+            frameWaitLeftNs = std::max<int64_t>(
+                0, frameWaitLeftNs -
+                       std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count());
+        }
+    }
+    if (decoded()) {
+        if (decoder.wanted == sound) decoder.wanted = -1;
+        return true;
+    }
+    if (slot.keptChannel < 0) ++decoder.keptStarts;
+    slot.keptChannel = channel;
+    slot.keptLoops = loops;
+    decoder.work.notify_all();
+    return false;
+}
+
+// Forgets a start kept for the end of a decoding; true when there was one.
+bool ForgetKeptStart(SoundSlot& slot) {
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    if (slot.keptChannel < 0) return false;
+    slot.keptChannel = -1;
+    --decoder.keptStarts;
+    return true;
+}
+
+bool HasKeptStart(const SoundSlot& slot) {
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    return slot.keptChannel >= 0;
+}
+
 SoundSlot* FindSound(int sound) {
     if (!kitSystem.started || sound < 0 || sound >= soundCount) return nullptr;
     return &sounds[sound];
-}
-
-// The decoded sound, or null when it is mute; a sound still waiting is decoded first.
-Mix_Chunk* ReadyChunk(int sound) {
-    WaitUntilDecoded(sound);
-    return sounds[sound].state.load(std::memory_order_acquire) == SOUND_READY ? sounds[sound].chunk
-                                                                              : nullptr;
 }
 
 // Nothing of a sound can play before its decoding: its voices are only ever given its chunk.
@@ -378,14 +431,33 @@ bool MayBePlaying(const SoundSlot& slot) {
     return slot.state.load(std::memory_order_acquire) == SOUND_READY;
 }
 
+// Checks an opened sound file and takes its decoded size from the budget of all sounds; false
+// with the reason recorded when it is refused.
+bool CheckSoundFile(SDL_RWops* file, KitSoundCheck* check) {
+    char reason[REASON_SIZE];
+    if (!KitCheckSound(file, KIT_SOUND_DECODED_LIMIT, check, reason, sizeof reason)) {
+        KitSetDataFileFailure(reason);
+        return false;
+    }
+    if (decodedBytesTaken + check->decodedBytes > KIT_SOUNDS_DECODED_BUDGET) {
+        std::snprintf(reason, sizeof reason, "would take the sounds decoded past %lld bytes",
+                      static_cast<long long>(KIT_SOUNDS_DECODED_BUDGET));
+        KitSetDataFileFailure(reason);
+        return false;
+    }
+    decodedBytesTaken += check->decodedBytes;
+    return true;
+}
+
 }  // namespace
 
 void KitSoundStart() {
     soundCount = 0;
     channelsUsed = 0;
+    decodedBytesTaken = 0;
+    frameWaitLeftNs = FrameWaitLimitNs();
     mixerOpen = OpenMixerOrDummy();
     if (!mixerOpen) return;
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     Mix_AllocateChannels(MAX_CHANNELS);
     StartDecoder();
 }
@@ -396,20 +468,28 @@ void KitSoundEnd() {
     for (int i = 0; i < soundCount; ++i) {
         SoundSlot& slot = sounds[i];
         if (slot.chunk != nullptr) Mix_FreeChunk(slot.chunk);
+        std::free(slot.samples);
         if (slot.file != nullptr) SDL_RWclose(slot.file);
         slot.chunk = nullptr;
+        slot.samples = nullptr;
         slot.file = nullptr;
         slot.taken = false;
+        slot.keptChannel = -1;
         slot.state.store(SOUND_MUTE);
     }
     soundCount = 0;
     channelsUsed = 0;
+    decodedBytesTaken = 0;
     if (mixerOpen) {
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         mixerOpen = false;
     }
+}
+
+void KitSoundFrameShown() {
+    frameWaitLeftNs = FrameWaitLimitNs();
 }
 
 int ReadSoundFile(const char* path, int voices, int /*unused*/) {
@@ -423,13 +503,14 @@ int ReadSoundFile(const char* path, int voices, int /*unused*/) {
     char reason[REASON_SIZE];
     SDL_RWops* file = KitOpenDataFile(slot.path, KIT_SOUND_FILE_LIMIT, reason, sizeof reason);
     if (file == nullptr) return -1;
-    if (!IsSoundFile(file)) {
-        KitSetDataFileFailure("not a sound file this game can read");
+    if (!CheckSoundFile(file, &slot.check)) {
         SDL_RWclose(file);
         return -1;
     }
     slot.chunk = nullptr;
+    slot.samples = nullptr;
     slot.taken = false;
+    slot.keptChannel = -1;
     slot.firstChannel = channelsUsed;
     slot.voices = voices;
     slot.nextVoice = 0;
@@ -451,19 +532,21 @@ int StartSound(int sound, int playType, int /*fromStart*/) {
     SoundSlot* slot = FindSound(sound);
     if (slot == nullptr) return -1;
     ++slot->starts;
-    Mix_Chunk* chunk = ReadyChunk(sound);
-    if (chunk == nullptr) return 0;
+    if (slot->state.load(std::memory_order_acquire) == SOUND_MUTE) return 0;
     // Each start takes the next voice in turn, so a start beyond the last voice restarts the
     // one started longest ago.
     const int channel = slot->firstChannel + slot->nextVoice;
     slot->nextVoice = (slot->nextVoice + 1) % slot->voices;
     const int loops = playType == PLAY_LOOP ? -1 : 0;
-    return Mix_PlayChannel(channel, chunk, loops) == channel ? 0 : -1;
+    if (!AwaitDecoding(sound, channel, loops)) return 0;  // kept for the end of its decoding
+    if (!MayBePlaying(*slot)) return 0;
+    return Mix_PlayChannel(channel, slot->chunk, loops) == channel ? 0 : -1;
 }
 
 int HaltSound(int sound) {
     SoundSlot* slot = FindSound(sound);
     if (slot == nullptr) return -1;
+    ForgetKeptStart(*slot);
     if (!MayBePlaying(*slot)) return 0;
     for (int v = 0; v < slot->voices; ++v) Mix_HaltChannel(slot->firstChannel + v);
     return 0;
@@ -479,8 +562,12 @@ int KitSeamVoicesPlaying(int sound) {
     return playing;
 }
 
+// A start kept for the end of a decoding counts as playing: the game halts it as it would a
+// playing sound, and does not start it again.
 int IsSoundPlaying(int sound) {
-    return KitSeamVoicesPlaying(sound) > 0 ? 1 : 0;
+    const SoundSlot* slot = FindSound(sound);
+    if (slot == nullptr) return 0;
+    return KitSeamVoicesPlaying(sound) > 0 || HasKeptStart(*slot) ? 1 : 0;
 }
 
 int KitSeamStartCount(int sound) {
@@ -491,6 +578,16 @@ int KitSeamStartCount(int sound) {
 bool KitSeamSoundDecoded(int sound) {
     const SoundSlot* slot = FindSound(sound);
     return slot != nullptr && slot->state.load(std::memory_order_acquire) != SOUND_WAITING;
+}
+
+bool KitSeamSoundStartKept(int sound) {
+    const SoundSlot* slot = FindSound(sound);
+    return slot != nullptr && HasKeptStart(*slot);
+}
+
+int KitSeamStoppedDecodings() {
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    return decoder.stoppedDecodings;
 }
 
 void KitSeamWaitForSounds() {
@@ -505,9 +602,17 @@ void KitSeamHoldSoundDecoder(bool hold) {
     decoder.work.notify_all();
 }
 
+void KitSeamStallSoundDecoder(bool stall) {
+    {
+        std::lock_guard<std::mutex> guard(decoder.lock);
+        decoder.stalled = stall;
+    }
+    decoder.work.notify_all();
+}
+
 bool KitSeamWaitForHeldDecoder() {
     std::unique_lock<std::mutex> hold(decoder.lock);
-    if (!decoder.running || !decoder.gated) return false;
+    if (!decoder.running || !(decoder.gated || decoder.stalled)) return false;
     decoder.decoded.wait(hold, [] { return decoder.atGate || decoder.stop; });
     return decoder.atGate;
 }

@@ -1,8 +1,9 @@
 // The music tracks and the sound effects are decoded after the start by the kit's own thread:
 // each track still starts on the call, and the frame, that switches to it; a track or an effect
 // that passes the check at load but does not decode plays on silently after one line; an effect
-// that is no sound at all is silent with one line too; a track that is no small regular file
-// stops the start like a missing one.
+// that is no sound at all, or longer than the limit decoded, is silent with one line too; a
+// track that is no small regular file, or longer than the limit decoded, stops the start like
+// a missing one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "shell/sound_effects.h"
 #include "tests/flow/game_driver.h"
 #include "tests/shell/data_fixture.h"
+#include "tests/support/sound_files.h"
 
 namespace {
 
@@ -93,6 +95,11 @@ TEST_F(SoundDecodingTest, AnEffectThatDoesNotDecodeIsSilentAfterOneLine) {
              ": slot 0 is silent: cannot load " + effect +
              ": not a sound file this game can read\n",
          false},
+        {"a sound longer than the limit decoded (97 minutes at 2000 Hz)",
+         [&] { WriteFileBytes(effect, sound_files::SilentWaveBytes(2000, 11671107)); },
+         std::string(TITLE) + ": " + PathIn(dir, "snds\\0sndcfg.txt") +
+             ": slot 0 is silent: cannot load " + effect + ": longer than 33554432 bytes decoded\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +118,7 @@ TEST_F(SoundDecodingTest, AnEffectThatDoesNotDecodeIsSilentAfterOneLine) {
     }
 }
 
-TEST_F(SoundDecodingTest, ATrackThatIsNoSmallRegularFileStopsTheStart) {
+TEST_F(SoundDecodingTest, ATrackRefusedAtLoadStopsTheStart) {
     struct Case {
         int track;
         std::function<void(const std::string& path)> make;
@@ -128,6 +135,24 @@ TEST_F(SoundDecodingTest, ATrackThatIsNoSmallRegularFileStopsTheStart) {
              std::filesystem::resize_file(path, KIT_SOUND_FILE_LIMIT + 1);  // sparse
          },
          "larger than 16777216 bytes"},
+        // Files within the size limit whose decoded form is not.
+        {MUSIC_STAGE,
+         [](const std::string& path) {
+             WriteFileBytes(path, sound_files::SilentWaveBytes(2000, 11671107));
+         },
+         "longer than 33554432 bytes decoded"},
+        {MUSIC_BOSS,
+         [](const std::string& path) {
+             WriteFileBytes(path, sound_files::WaveBytes(sound_files::WAVE_PCM, 1, 1, 8,
+                                                         16 * 1024 * 1024 - 44));
+             std::filesystem::resize_file(path, 16 * 1024 * 1024);
+         },
+         "longer than 33554432 bytes decoded"},
+        {MUSIC_HELP,
+         [](const std::string& path) {
+             WriteFileBytes(path, sound_files::SilentMp3Bytes(16 * 1024 * 1024 / 72));
+         },
+         "longer than 33554432 bytes decoded"},
     };
     for (const Case& c : cases) {
         const std::string path = PathIn(dir, musicFiles[c.track]);
