@@ -13,7 +13,7 @@ play_packages=(
   libpng-dev libmp3lame-dev
 )
 test_packages=(
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev strace
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox libgl1-mesa-dri
 )
