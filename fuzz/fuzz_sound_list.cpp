@@ -1,15 +1,12 @@
-// Fuzzes the sound-effect list reader: arbitrary bytes become snds/0sndcfg.txt beside a few
-// sound files (a good one, a broken one, one whose name starts with a blank), the real reader
-// runs on the headless kit, and every slot must hold a terminated "snds\" path and a handle
-// that is -1 or plays.
-#include <sys/stat.h>
+// Fuzzes the sound-effect list: arbitrary bytes are taken as the text of snds/0sndcfg.txt by the
+// reader's own list loader, beside a few sound files of a fixed folder (a good one, a broken
+// one, one whose name starts with a blank), on the headless kit; every slot must hold a
+// terminated "snds\" path and a handle that is -1 or plays. Nothing is written to disk.
+#include <SDL.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "kit/kit.h"
 #include "kit/kit_seam.h"
@@ -21,43 +18,8 @@ namespace {
 // of a long run bounded.
 constexpr int INPUTS_PER_KIT_START = 500;
 
-std::string tempDir;
-std::string listPath;
+char listPath[SOUND_PATH_SIZE];
 int inputsSinceStart = 0;
-
-void RemoveTempDir() {
-    EndMediaSystem();
-    std::error_code ignored;
-    std::filesystem::remove_all(tempDir, ignored);
-}
-
-void WriteBytes(const std::string& path, const void* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
-void PutLe(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::string TinyWave() {
-    std::string s = "RIFF";
-    PutLe(s, 36 + 64, 4);
-    s += "WAVEfmt ";
-    PutLe(s, 16, 4);
-    PutLe(s, 1, 2);
-    PutLe(s, 1, 2);
-    PutLe(s, 22050, 4);
-    PutLe(s, 44100, 4);
-    PutLe(s, 2, 2);
-    PutLe(s, 16, 2);
-    s += "data";
-    PutLe(s, 64, 4);
-    s.append(64, '\0');
-    return s;
-}
 
 void StartKit() {
     ChangeWindowMode(1);
@@ -68,21 +30,13 @@ void StartKit() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/pomurikone-fuzz-sounds-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    tempDir = pattern;
-    std::string snds = tempDir + "/snds";
-    mkdir(snds.c_str(), 0700);
-    std::string wave = TinyWave();
-    WriteBytes(snds + "/a.wav", wave.data(), wave.size());
-    WriteBytes(snds + "/ blank.wav", wave.data(), wave.size());
-    WriteBytes(snds + "/b.wav", "RIFF\x04\0\0\0WAVE", 12);
-    WriteBytes(snds + "/c.mp3", "\xff\xfb\x90\x00 not really", 16);
-    listPath = snds + "/0sndcfg.txt";
+    // SDL would take Ctrl-C for itself, as a quit event no one reads here: libFuzzer's handler,
+    // set after this, must have it so that an interrupted run ends.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     KitSeamEnable();
-    KitSeamSetBaseDirectory(tempDir.c_str());
+    KitSeamSetBaseDirectory(FUZZ_FIXTURE_DIR "/sound_list");
+    ResolveGamePath("snds\\0sndcfg.txt", listPath, sizeof listPath);
     StartKit();
-    std::atexit(RemoveTempDir);
     return 0;
 }
 
@@ -92,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StartKit();
         inputsSinceStart = 1;
     }
-    WriteBytes(listPath, data, size);
-    LoadSoundEffects();
+    LoadSoundEffectList(listPath, reinterpret_cast<const char*>(data), size);
     for (int slot = 0; slot < SOUND_EFFECT_SLOTS; ++slot) {
         const char* path = soundEffectPaths[slot];
         if (std::memchr(path, '\0', SOUND_PATH_SIZE) == nullptr) std::abort();

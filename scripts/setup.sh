@@ -7,13 +7,13 @@
 set -euo pipefail
 
 play_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev libx11-dev libxext-dev fonts-vlgothic
   libmpg123-dev libvorbis-dev libpng-dev libmp3lame-dev
 )
 test_packages=(
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev strace
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick xdotool python3 python3-xlib openbox libgl1-mesa-dri
 )
@@ -21,11 +21,14 @@ test_packages=(
 packages=("${play_packages[@]}")
 if [ "${1:-all}" != play ]; then packages+=("${test_packages[@]}"); fi
 
+# One query for them all: the check runs before every game started by scripts/play.sh.
+declare -A installed=()
+while read -r name want ok state; do
+  if [ "$want $ok $state" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -gt 0 ]; then

@@ -108,13 +108,19 @@ void ReadScreenConfig() {
         return;
     }
     if (reason[0] != '\0') std::fprintf(stderr, "%s: %s: %s\n", GAME_NAME, path, reason);
+    screenMode = ParseScreenConfig(text, static_cast<size_t>(size));
+}
+
+int ParseScreenConfig(const char* text, size_t size) {
+    int chosen = SCREEN_MODE_WINDOW_X2;
     // A line longer than the buffer arrives in pieces; each piece is tested like a line.
     char line[CONFIG_LINE_SIZE];
     size_t position = 0;
-    while (KitNextDataLine(text, static_cast<size_t>(size), &position, line, sizeof line)) {
+    while (KitNextDataLine(text, size, &position, line, sizeof line)) {
         int mode;
-        if (ParseScreenModeLine(line, &mode)) screenMode = mode;
+        if (ParseScreenModeLine(line, &mode)) chosen = mode;
     }
+    return chosen;
 }
 
 int StartGame() {

@@ -1,6 +1,8 @@
 // The entry point's pieces: screen configuration, the frame loop and its statistics.
 #pragma once
 
+#include <cstddef>
+
 constexpr int SCREEN_MODE_WINDOW_X2 = 0;
 constexpr int SCREEN_MODE_WINDOW_640 = 1;
 constexpr int SCREEN_MODE_WINDOW_X1 = 2;
@@ -16,7 +18,11 @@ constexpr int SCREEN_HEIGHT = 240;
 
 extern int screenMode;
 
+// Reads dats\zscrcnf.txt into screenMode (the default mode when it is missing or refused).
 void ReadScreenConfig();
+// The mode a configuration's text (size bytes) chooses: that of its last line starting with "S:"
+// and a digit 0 to 3, else the default mode.
+int ParseScreenConfig(const char* text, size_t size);
 void UpdateFrame();
 void DrawFrame();
 void UpdateFrameStats();

@@ -46,8 +46,6 @@ const char* SoundNameRefusal(const char* name) {
 }
 
 void LoadSoundEffects() {
-    for (int& handle : soundEffects) handle = -1;
-
     char listPath[SOUND_PATH_SIZE];
     ResolveGamePath(SOUND_LIST_FILE, listPath, sizeof listPath);
     char reason[256];
@@ -59,15 +57,19 @@ void LoadSoundEffects() {
             fprintf(stderr, "%s: cannot read %s: %s; every sound effect is silent\n", GAME_NAME,
                     listPath, reason);
         }
-        return;
+    } else if (reason[0] != '\0') {
+        fprintf(stderr, "%s: %s: %s\n", GAME_NAME, listPath, reason);
     }
-    if (reason[0] != '\0') fprintf(stderr, "%s: %s: %s\n", GAME_NAME, listPath, reason);
+    LoadSoundEffectList(listPath, listText, size < 0 ? 0 : static_cast<size_t>(size));
+}
 
+void LoadSoundEffectList(const char* listPath, const char* text, size_t size) {
+    for (int& handle : soundEffects) handle = -1;
     memset(soundEffectPaths, 0, sizeof soundEffectPaths);
     char line[LINE_BUFFER_SIZE];
     size_t position = 0;
     int slot = 0;
-    while (KitNextDataLine(listText, static_cast<size_t>(size), &position, line, sizeof line)) {
+    while (KitNextDataLine(text, size, &position, line, sizeof line)) {
         if (slot >= SOUND_EFFECT_SLOTS) break;
         if (line[0] == '#' || line[0] == '\0' || line[0] == '\n' || line[0] == '\r') continue;
         DropLineEnd(line);

@@ -1,6 +1,8 @@
 // The nineteen sound effects, loaded by slot from the list file snds\0sndcfg.txt.
 #pragma once
 
+#include <cstddef>
+
 constexpr int SE_ITEM = 0;
 constexpr int SE_PLAYER_KILLED = 1;
 constexpr int SE_BLAST = 2;
@@ -30,5 +32,10 @@ extern char soundEffectPaths[SOUND_EFFECT_SLOTS][SOUND_PATH_SIZE];
 // ".." part between separators (either slash) would reach outside. A name starting with a
 // separator does not: it comes after "snds\", as every name does.
 const char* SoundNameRefusal(const char* name);
+// Reads the list file and loads the effects it names (every slot silent when it is missing or
+// refused).
 void LoadSoundEffects();
+// Loads the effects named by a list's text (size bytes), read from listPath (named in the lines
+// about silent slots).
+void LoadSoundEffectList(const char* listPath, const char* text, size_t size);
 void PlaySoundEffect(int slot);

@@ -1,12 +1,12 @@
-// The data generator: writes the game's whole data set (pictures, sprite sheet, music, sound
-// effects, the effect list and the screen configuration) into dats/ and snds/ of a folder.
+// The data generator: writes the game's data set (pictures, sprite sheet, music, sound effects
+// and the effect list) into dats/ and snds/ of a folder. The screen configuration is the
+// player's and is not written here (the build copies tools/data/zscrcnf.txt when it is missing).
 // Usage: make_data OUTPUT_FOLDER SOURCE_FOLDER. The output is the same bytes on every run.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,17 +30,6 @@ bool MakeFolder(const std::string& path) {
 bool Write(bool ok, const std::string& path) {
     if (!ok) std::fprintf(stderr, "make_data: cannot write %s\n", path.c_str());
     return ok;
-}
-
-bool WriteScreenConfig(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "# Screen mode: the last line \"S:<mode>\" counts; lines starting with # are comments.\n"
-           "#   S:0  window 320x240 shown at twice the size (default)\n"
-           "#   S:1  window 640x480, the picture stretched by the game\n"
-           "#   S:2  window 320x240, not enlarged\n"
-           "#   S:3  full screen 320x240\n"
-           "S:0\n";
-    return Write(bool(out), path);
 }
 
 }  // namespace
@@ -70,7 +59,6 @@ int main(int argc, char** argv) {
     ok = ok && Write(WriteBmp(dats + "/gameclea.bmp", MakeClearPicture(sheet)), "gameclea.bmp");
     ok = ok && Write(WriteBmp(dats + "/bmpresipi.bmp", MakeEndingStrip(sheet)), "bmpresipi.bmp");
     ok = ok && Write(WritePng(dats + "/bmpaa.png", MakeGlowImage()), "bmpaa.png");
-    ok = ok && WriteScreenConfig(dats + "/zscrcnf.txt");
     CloseTextFont();
     if (!ok) return 1;
 

@@ -37,8 +37,9 @@ TEST(DataGenerator, ASecondRunWritesTheSameBytes) {
             EXPECT_TRUE(Contents(entry.path()) == Contents(mine)) << mine << " differs";
             ++compared;
         }
-    // 10 pictures and the screen configuration; 5 tracks, 19 effects and their list.
-    EXPECT_EQ(compared, 11 + 25);
+    // 10 pictures (the screen configuration is the build's, not the generator's); 5 tracks, 19
+    // effects and their list.
+    EXPECT_EQ(compared, 10 + 25);
     RemoveFolder(again.string());
 }
 
