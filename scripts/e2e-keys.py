@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Every key of the game's key table, pressed for real: XTEST key events (xdotool) into the
+"""Every key of the game's key table, pressed for real: XTEST key events into the
 built game's window on a virtual X display, in screen mode 0 with the shipped data set. What
 each key did is read from the game's frame trace (POMURIKONE_TRACE=1, one line of state a
 frame) and, where a picture shows it, from screenshots of the window.
@@ -252,24 +252,27 @@ def walk(game, checks, key, let_go, what):
 
 
 def walk_to_column(game, checks, column):
-    """Walks to the given column, letting go of the arrow as soon as the walk, let go in the
-    next frame, would end in it. Let go a few frames late, the walk ends further on: then back
-    the other way."""
-    left, right = column * TILE, (column + 1) * TILE
+    """Walks to the given column, letting go of the arrow when the walk would end near its
+    middle, given the frames a key let go has lately stayed down. Let go later than that, the
+    walk may end beyond the column: then back the other way."""
+    left = column * TILE
+    aim = 1.5  # px short of the middle: a frame more or less still ends in the column
     for tries in range(1, live.RETRIES + 1):
         start = standing(game)["x"]
+        lag = game.lag()
         if start < left:
-            stop, held, ok = walk(game, checks, "Right",
-                                  lambda f: f["x"] + WALK_SPEED + GLIDE >= left, "Right")
+            stop, held, ok = walk(game, checks, "Right", lambda f: f["x"] + WALK_SPEED * lag +
+                                  GLIDE >= left + TILE / 2 - aim, "Right")
         else:
-            stop, held, ok = walk(game, checks, "Left",
-                                  lambda f: f["x"] - WALK_SPEED - GLIDE < right, "Left")
+            stop, held, ok = walk(game, checks, "Left", lambda f: f["x"] - WALK_SPEED * lag -
+                                  GLIDE <= left + TILE / 2 + aim, "Left")
         x = game.frames[stop]["x"]
         if int(x) // TILE == column or not ok:
             return stop
-        checks.retrying(tries, f"the walk from x {start:.4f}, its arrow held {held} frames, "
-                        f"ended at x {x:.4f}, in column {int(x) // TILE}, needs column "
-                        f"{column}: walking back")
+        checks.retrying(tries, f"the walk from x {start:.4f}, its arrow held {held} frames "
+                        f"(let go {game.lags[-1]} frames late, {lag} expected), ended at x "
+                        f"{x:.4f}, in column {int(x) // TILE}, needs column {column}: "
+                        f"walking back")
 
 
 def jump(game, checks, what, hold):
@@ -397,9 +400,7 @@ def run1(session, checks):
     intro_to_play(game, checks, intro)
     play(game, checks, session.work)
 
-    live.run(["xdotool", "keydown", "Escape"])
-    status = game.wait_exit()
-    live.run(["xdotool", "keyup", "Escape"])
+    status = game.hold_until_exit("Escape")
     checks.equal(status, 0, "Escape: the game's exit status")
 
 
@@ -411,9 +412,7 @@ def run2(session, checks):
     game.wait_for(lambda f: f["scene"] == SCENE_SPLASH, "the splash", start=0)
     down, _ = game.press("z")
     checks.equal(game.frames[down]["scene"], SCENE_TITLE, "Z leaves the splash")
-    live.run(["xdotool", "keydown", "Escape"])
-    status = game.wait_exit()
-    live.run(["xdotool", "keyup", "Escape"])
+    status = game.hold_until_exit("Escape")
     checks.equal(status, 0, "Escape on the title: the game's exit status")
 
 

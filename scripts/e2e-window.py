@@ -158,9 +158,7 @@ def focus_pause(session, game, checks):
                          game.frames[first:first + len(expected)]],
                         expected, "(scene, timer): the intro runs on frame by frame")
 
-    live.run(["xdotool", "keydown", "Escape"])
-    status = game.wait_exit()
-    live.run(["xdotool", "keyup", "Escape"])
+    status = game.hold_until_exit("Escape")
     checks.equal(status, 0, "Escape: the game's exit status")
 
 

@@ -1,7 +1,8 @@
 """Shared pieces of the live end-to-end tests (e2e-keys.py, e2e-window.py): a virtual X display
 with a window manager, a copy of the built game with the shipped data set, the game's frame
 trace (POMURIKONE_TRACE=1: one line of state a frame on standard error), real key events
-through XTEST (xdotool) and pictures of the game's window (ImageMagick).
+through XTEST, sent on a connection to the display kept open, and pictures of the game's window
+(ImageMagick).
 
 Everything waits by polling with generous time limits, never by a fixed sleep, so the tests
 hold on a loaded two-core machine as on an idle eight-core one. What a key did is judged by the
@@ -11,6 +12,7 @@ few frames, and got it late because the machine was busy, is tried again, saying
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -151,6 +153,7 @@ class Game:
                                         stdout=self.out, stderr=self.err)
         self.started = time.monotonic()
         self.frames = []  # every trace record read so far, in order
+        self.lags = []  # frames each key pressed so far stayed down after it was let go
         self.arrivals = []  # when each was read (seconds, monotonic)
         self._reader = open(self.err_path, "rb")
         self._partial = b""
@@ -232,17 +235,24 @@ class Game:
         bit = 1 << KEY_BITS[key]
         self.read_trace()
         start = len(self.frames)  # taken before the key goes down: its first frame counts
-        run(["xdotool", "keydown", key])
+        self.session.keyboard.send(key, True)
         try:
-            down = self.wait_for(lambda f: f["keys"] & bit, f"{key} down", start=start)
+            down = decided = self.wait_for(lambda f: f["keys"] & bit, f"{key} down", start=start)
             if held is not None:
                 first = self.frames[down]
-                self.wait_for(lambda f: not f["keys"] & bit or held(f, first),
-                              f"{key} held enough", start=down)
+                decided = self.wait_for(lambda f: not f["keys"] & bit or held(f, first),
+                                        f"{key} held enough", start=down)
         finally:
-            run(["xdotool", "keyup", key])
+            self.session.keyboard.send(key, False)
         up = self.wait_for(lambda f: not f["keys"] & bit, f"{key} up", start=down)
+        self.lags.append(max(0, up - decided - 1))
         return down, up
+
+    def lag(self):
+        """Frames a key let go has lately stayed down after the frame read before it was let
+        go: the median of the last five presses."""
+        recent = sorted(self.lags[-5:])
+        return recent[len(recent) // 2] if recent else 1
 
     def screenshot(self, path):
         """The window's picture as (width, height, bytes of RGB)."""
@@ -251,6 +261,15 @@ class Game:
         rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
                              capture_output=True).stdout
         return int(size[0]), int(size[1]), rgb
+
+    def hold_until_exit(self, key):
+        """The key held down until the game has ended (it reads the key once a frame, whenever
+        that comes); the game's exit status."""
+        self.session.keyboard.send(key, True)
+        try:
+            return self.wait_exit()
+        finally:
+            self.session.keyboard.send(key, False)
 
     def wait_exit(self, limit=FRAME_LIMIT):
         try:
@@ -269,6 +288,30 @@ class Game:
         self._reader.close()
 
 
+class Keyboard:
+    """Key events through XTEST on a connection of our own, kept open: an event reaches the
+    server at once, where starting a program for each (xdotool) can take most of a second on
+    a busy machine, and a key meant to be let go within a few frames is held for twenty."""
+
+    def __init__(self):
+        from Xlib import X, XK, display
+        from Xlib.ext import xtest
+        self._display = display.Display()
+        if not self._display.has_extension("XTEST"):
+            raise SystemExit("e2e: the display has no XTEST")
+        self._fake_input, self._press, self._release = xtest.fake_input, X.KeyPress, X.KeyRelease
+        self._keysym = XK.string_to_keysym
+
+    def send(self, key, down):
+        """Key `key` (an X key name) down or up; returns once the server has it."""
+        keycode = self._display.keysym_to_keycode(self._keysym(key))
+        self._fake_input(self._display, self._press if down else self._release, keycode)
+        self._display.sync()
+
+    def close(self):
+        self._display.close()
+
+
 class Session:
     """A work folder, a runtime folder of its own (the single-instance lock lives there), a
     virtual display and a window manager; all of it goes at the end."""
@@ -278,6 +321,7 @@ class Session:
         self.work = tempfile.mkdtemp(prefix="pomurikone-live-")
         self.processes = []
         self.games = []
+        self.keyboard = None
         for tool in ("Xvfb", "openbox", "xdotool", "xprop", "import", "convert", "identify"):
             if shutil.which(tool) is None:
                 raise SystemExit(f"e2e: {tool} is missing (scripts/setup.sh)")
@@ -312,6 +356,7 @@ class Session:
         self.processes.append(wm)
         wait_until(lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                               check=False), "the window manager")
+        self.keyboard = Keyboard()
 
     def game_folder(self, name, mode):
         """A copy of the game with the shipped data set beside it, in screen mode `mode`."""
@@ -335,6 +380,8 @@ class Session:
     def close(self):
         for game in self.games:
             game.close()
+        if self.keyboard is not None:
+            self.keyboard.close()
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -372,6 +419,8 @@ def main(body, name):
     """Runs body(session, checks) with the built game given as the first argument."""
     if len(sys.argv) != 2:
         raise SystemExit(f"usage: {sys.argv[0]} path/to/pomurikone")
+    # Ended from outside (a time limit of ctest), the display and the games go all the same.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(f"e2e: ended by signal {number}"))
     checks = Checks()
     session = Session(sys.argv[1])
     try:
