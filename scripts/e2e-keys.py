@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Every key of the game's key table, pressed for real: XTEST key events (xdotool) into the
+"""Every key of the game's key table, pressed for real: XTEST key events into the
 built game's window on a virtual X display, in screen mode 0 with the shipped data set. What
 each key did is read from the game's frame trace (POMURIKONE_TRACE=1, one line of state a
 frame) and, where a picture shows it, from screenshots of the window.
@@ -9,6 +9,11 @@ code Right Left Z Right Left; Right and Left choose stage 5; X), intro (A), play
 frame-rate line), Right (walk), Up (read the sign), Z held (close it), Left (walk), X (jump),
 Z (swing), C held (hurt pose), S and D (read by nothing), F12 again, F8 (title), Escape.
 Run 2 leaves the splash with Z.
+
+Each outcome is worked out from the frames the trace shows a key held, by the game's rules. A
+busy machine delivers key events late: where a step needs a key let go within a few frames (a
+tap, a walk that must end over the sign, A before the intro ends) and it was not, the step goes
+again ("retrying: ...").
 Usage: scripts/e2e-keys.py path/to/pomurikone
 """
 
@@ -20,6 +25,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_live as live  # noqa: E402
 from e2e_live import SCENE_INTRO, SCENE_PLAY, SCENE_SPLASH, SCENE_TITLE  # noqa: E402
+from e2e_live import frames_held, key_down  # noqa: E402
 
 SCALE = 2  # screen mode 0 shows the 320x240 picture at twice the size
 
@@ -36,6 +42,13 @@ IMAGE_STAND, IMAGE_WINDUP, IMAGE_STRIKE, IMAGE_HURT = 0, 4, 5, 7
 TILE = 16
 STAGE_5 = 4  # its index: the museum, no creatures; a sign at column 3 beside the start
 MUSEUM_SIGN = "[森林博物館]"
+SIGN_COLUMN = 3
+# The museum's floor row holds walls in columns 0 and 19; the player's box reaches 4 px either
+# side of its position, and a walk that would take it into a wall stops flush against it.
+HALF_WIDTH = 4
+WALL_COLUMNS = (0, 19)
+# How far a walk at full speed goes on once the arrow is let go: 1 + 1/3 + 1/9 px.
+GLIDE = WALK_SPEED * (WALK_DECAY + WALK_DECAY ** 2 + WALK_DECAY ** 3)
 
 
 def changed_pixels(before, after, box):
@@ -135,15 +148,38 @@ def stage_select(game, checks):
     f = game.frames[down]
     checks.equal((f["scene"], f["stage"], f["timer"]), (SCENE_INTRO, STAGE_5, 0),
                  "X on the title: the intro of stage 5")
+    return down
 
 
-def intro_to_play(game, checks):
-    """A starts play from the intro at once, long before the intro would start it itself."""
-    down, _ = game.press("a")
-    before, f = game.frames[down - 1], game.frames[down]
-    checks.equal((before["scene"], f["scene"], f["timer"]), (SCENE_INTRO, SCENE_PLAY, 0),
-                 "A on the intro: play begins in its frame")
-    checks.check(before["timer"] < 150, f"the intro had run {before['timer']} frames of 150")
+def intro_to_play(game, checks, intro):
+    """A starts play from the intro at once, long before the intro would start it itself.
+    `intro` is the frame in which X on the title began the intro. X let go late (held past the
+    intro's first 40 frames) or A come late (after its 150) begins play without A: then back to
+    the title with F8 and X again."""
+    for tries in range(1, live.RETRIES + 1):
+        down, _ = game.press("a")
+        expected, began = live.intro_rule(game.frames, intro, down)
+        seen = [(f["scene"], f["timer"]) for f in game.frames[intro + 1:intro + 1 + len(expected)]]
+        if not checks.frames_equal(seen, expected, "(scene, timer) of the intro's frames up to "
+                                   "A, by its rule"):
+            return
+        if began == down:
+            before = game.frames[down - 1]
+            checks.equal((before["scene"], game.frames[down]["scene"]),
+                         (SCENE_INTRO, SCENE_PLAY), "A on the intro: play begins in its frame")
+            checks.check(before["timer"] < live.INTRO_AUTO_FRAMES,
+                         f"the intro had run {before['timer']} frames of "
+                         f"{live.INTRO_AUTO_FRAMES}")
+            return
+        checks.retrying(tries, f"play began without A: "
+                        f"{live.why_intro_ended(game.frames, intro, began)}; A came "
+                        f"{down - intro} frames into the intro")
+        down, _ = game.press("F8")
+        checks.equal(game.frames[down]["scene"], SCENE_TITLE, "F8 in play: back to the title")
+        intro, _ = game.press("x")
+        f = game.frames[intro]
+        checks.equal((f["scene"], f["stage"], f["timer"]), (SCENE_INTRO, STAGE_5, 0),
+                     "X on the title: the intro of stage 5")
 
 
 def standing(game):
@@ -169,27 +205,99 @@ def frame_rate_line(game, checks, work, on):
                f"the frame-rate line {'on' if on else 'off'}")
 
 
-def check_walk(game, checks, first, last, direction, what):
+def floor_move(x, vx):
+    """Where a move of vx from x along the museum's floor row ends, and the speed after it: a
+    wall in the way stops the player flush against it, its speed 0."""
+    edge = x + (HALF_WIDTH if vx > 0 else -HALF_WIDTH) + vx
+    if vx == 0.0 or int(edge) // TILE not in WALL_COLUMNS:
+        return x + vx, vx
+    wall = int(edge) // TILE * TILE
+    return (wall - HALF_WIDTH if vx > 0 else wall + TILE + HALF_WIDTH), 0.0
+
+
+def check_walk(game, checks, first, last, key, what):
     """Every frame from `first` to `last`: while the arrow is held the player walks exactly
-    WALK_SPEED a frame; once it is let go the speed decays by thirds to a stop."""
-    bit = 1 << live.KEY_BITS["Right" if direction > 0 else "Left"]
+    WALK_SPEED a frame; once it is let go the speed decays by thirds to a stop; a wall stops it
+    at once. Returns the frames the arrow was held."""
+    direction = 1 if key == "Right" else -1
     wrong = []
-    vx = game.frames[first - 1]["vx"]
     for i in range(first, last + 1):
         prev, f = game.frames[i - 1], game.frames[i]
-        if f["keys"] & bit:
+        if key_down(f, key):
             vx = direction * WALK_SPEED
         else:
-            vx *= WALK_DECAY
+            vx = prev["vx"] * WALK_DECAY
             if abs(vx) < STOP_SPEED:
                 vx = 0.0
-        if f["vx"] != vx or f["x"] != prev["x"] + vx or f["y"] != prev["y"]:
-            wrong.append((f["frame"], f["x"] - prev["x"], f["vx"], vx))
-    held = sum(1 for i in range(first, last + 1) if game.frames[i]["keys"] & bit)
+        x, vx = floor_move(prev["x"], vx)
+        if f["vx"] != vx or f["x"] != x or f["y"] != prev["y"]:
+            wrong.append((f["frame"], (f["x"], f["vx"]), (x, vx)))
+    held = frames_held(game.frames[first:last + 1], key)
     moved = game.frames[last]["x"] - game.frames[first - 1]["x"]
-    checks.equal(wrong, [], f"{what}: frames off the walk rule ({held} frames held, "
-                 f"moved {moved:+.4f})")
-    checks.check(held >= 1 and game.frames[last]["vx"] == 0.0, f"{what}: walked and stopped")
+    ok = checks.equal(wrong, [], f"{what}: frames off the walk rule, (frame, (x, vx), "
+                      f"expected) ({held} frames held, moved {moved:+.4f} to x "
+                      f"{game.frames[last]['x']:.4f})")
+    ok = checks.check(held >= 1 and game.frames[last]["vx"] == 0.0,
+                      f"{what}: walked and stopped") and ok
+    return held, ok
+
+
+def walk(game, checks, key, let_go, what):
+    """Walks with the arrow `key` until let_go(frame) says so, then waits until the player has
+    stopped and checks the walk, frame by frame. Returns the frame it stopped in, the frames
+    the arrow was held and whether the walk kept to the rule."""
+    first, up = game.press(key, held=lambda f, _: let_go(f))
+    stop = game.wait_for(lambda f: f["vx"] == 0.0, "the walk to end", start=up)
+    return (stop,) + check_walk(game, checks, first, stop, key, what)
+
+
+def walk_to_column(game, checks, column):
+    """Walks to the given column, letting go of the arrow when the walk would end near its
+    middle, given the frames a key let go has lately stayed down. Let go later than that, the
+    walk may end beyond the column: then back the other way."""
+    left = column * TILE
+    aim = 1.5  # px short of the middle: a frame more or less still ends in the column
+    for tries in range(1, live.RETRIES + 1):
+        start = standing(game)["x"]
+        lag = game.lag()
+        if start < left:
+            stop, held, ok = walk(game, checks, "Right", lambda f: f["x"] + WALK_SPEED * lag +
+                                  GLIDE >= left + TILE / 2 - aim, "Right")
+        else:
+            stop, held, ok = walk(game, checks, "Left", lambda f: f["x"] - WALK_SPEED * lag -
+                                  GLIDE <= left + TILE / 2 + aim, "Left")
+        x = game.frames[stop]["x"]
+        if int(x) // TILE == column or not ok:
+            return stop
+        checks.retrying(tries, f"the walk from x {start:.4f}, its arrow held {held} frames "
+                        f"(let go {game.lags[-1]} frames late, {lag} expected), ended at x "
+                        f"{x:.4f}, in column {int(x) // TILE}, needs column {column}: "
+                        f"walking back")
+
+
+def jump(game, checks, what, hold):
+    """A jump from standing with X held `hold` frames (or longer, when it is let go late),
+    checked frame by frame until it lands. Returns its height, the frames X was held and whether
+    the jump kept to the rule."""
+    floor = standing(game)
+    first, _ = game.press("x", held=lambda f, first: f["frame"] >= first["frame"] + hold - 1)
+    landed = game.wait_for(lambda f: f["ground"] == 1, "the landing", start=first)
+    wrong = []
+    vy = JUMP_SPEED + GRAVITY
+    for n, i in enumerate(range(first, landed)):
+        f, prev = game.frames[i], game.frames[i - 1]
+        if n > 0:
+            vy += GRAVITY
+        if n + 1 <= JUMP_HOLD_FRAMES and key_down(f, "x"):
+            vy -= JUMP_HOLD_BOOST
+        if f["vy"] != vy or f["y"] != prev["y"] + vy or f["ground"] != 0:
+            wrong.append((f["frame"], f["vy"], vy))
+    held = frames_held(game.frames[first:landed], "x")
+    height = floor["y"] - min(game.frames[i]["y"] for i in range(first, landed))
+    ok = checks.equal(wrong, [], f"{what}: frames off the jump rule (held {held} frames, "
+                      f"{height:.2f} px high, {landed - first} frames in the air)")
+    ok = checks.equal(game.frames[landed]["y"], floor["y"], f"{what}: landed where it left") and ok
+    return height, held, ok
 
 
 def play(game, checks, work):
@@ -200,10 +308,7 @@ def play(game, checks, work):
     frame_rate_line(game, checks, work, on=True)
 
     # Right until the player is over the sign's column, then let go.
-    first, _ = game.press("Right", held=lambda f, _: f["x"] >= 3 * TILE + 2)
-    stop = game.wait_for(lambda f: f["vx"] == 0.0, "the walk to end", start=first)
-    check_walk(game, checks, first, stop, +1, "Right")
-    checks.equal(int(game.frames[stop]["x"]) // TILE, 3, "the column the player stopped in")
+    stop = walk_to_column(game, checks, SIGN_COLUMN)
     checks.equal(game.frames[stop]["image"], IMAGE_STAND, "standing image once stopped")
 
     # Up over the sign opens it with the sign's first line. Z held closes it, but only once the
@@ -221,37 +326,24 @@ def play(game, checks, work):
     checks.equal([game.frames[i]["swing"] for i in range(down, up + 1) if
                   game.frames[i]["swing"]], [], "no swing from the Z that closed the sign")
 
+    # Left for a little way; let go late, the walk ends at the wall of column 0.
     standing(game)
-    first, _ = game.press("Left", held=lambda f, _: f["x"] <= 2 * TILE)
-    stop = game.wait_for(lambda f: f["vx"] == 0.0, "the walk to end", start=first)
-    check_walk(game, checks, first, stop, -1, "Left")
+    walk(game, checks, "Left", lambda f: f["x"] <= 2 * TILE, "Left")
 
     # X jumps: the first frame with X down leaves the ground at the jump speed; each airborne
     # frame adds gravity and, while X is held in the first six, takes the boost off. A tap and
-    # a long hold: the held jump goes higher.
+    # a long hold: the held jump goes higher, as long as the tap was let go within five frames.
     heights = []
-    for what, frames_held in (("X tapped", 1), ("X held", 8)):
-        floor = standing(game)
-        first, _ = game.press("x", held=lambda f, first: f["frame"] >= first["frame"] +
-                              frames_held - 1)
-        landed = game.wait_for(lambda f: f["ground"] == 1, "the landing", start=first)
-        wrong = []
-        vy = JUMP_SPEED + GRAVITY
-        x_bit = 1 << live.KEY_BITS["x"]
-        for n, i in enumerate(range(first, landed)):
-            f, prev = game.frames[i], game.frames[i - 1]
-            if n > 0:
-                vy += GRAVITY
-            if n + 1 <= JUMP_HOLD_FRAMES and f["keys"] & x_bit:
-                vy -= JUMP_HOLD_BOOST
-            if f["vy"] != vy or f["y"] != prev["y"] + vy or f["ground"] != 0:
-                wrong.append((f["frame"], f["vy"], vy))
-        held = sum(1 for i in range(first, landed) if game.frames[i]["keys"] & x_bit)
-        heights.append(floor["y"] - min(game.frames[i]["y"] for i in range(first, landed)))
-        checks.equal(wrong, [], f"{what}: frames off the jump rule (held {held} frames, "
-                     f"{heights[-1]:.2f} px high, {landed - first} frames in the air)")
-        checks.equal(game.frames[landed]["y"], floor["y"], f"{what}: landed where it left")
-    checks.check(heights[1] > heights[0], "the held jump goes higher than the tapped one")
+    for what, hold in (("X tapped", 1), ("X held", 8)):
+        for tries in range(1, live.RETRIES + 1):
+            height, held, ok = jump(game, checks, what, hold)
+            if held < JUMP_HOLD_FRAMES or hold >= JUMP_HOLD_FRAMES or not ok:
+                break
+            checks.retrying(tries, f"{what}: held {held} frames, needs <= "
+                            f"{JUMP_HOLD_FRAMES - 1}")
+        heights.append(height)
+    checks.check(heights[1] > heights[0], f"the held jump goes higher than the tapped one "
+                 f"({heights[1]:.2f} and {heights[0]:.2f} px)")
 
     # Z swings: wind-up in the swing's frames 2-4, strike 5-8, over at 9, however long Z is held.
     standing(game)
@@ -304,13 +396,11 @@ def run1(session, checks):
                  "X leaves the splash in its frame")
 
     title_and_help(game, checks, folder, session.work)
-    stage_select(game, checks)
-    intro_to_play(game, checks)
+    intro = stage_select(game, checks)
+    intro_to_play(game, checks, intro)
     play(game, checks, session.work)
 
-    live.run(["xdotool", "keydown", "Escape"])
-    status = game.wait_exit()
-    live.run(["xdotool", "keyup", "Escape"])
+    status = game.hold_until_exit("Escape")
     checks.equal(status, 0, "Escape: the game's exit status")
 
 
@@ -322,9 +412,7 @@ def run2(session, checks):
     game.wait_for(lambda f: f["scene"] == SCENE_SPLASH, "the splash", start=0)
     down, _ = game.press("z")
     checks.equal(game.frames[down]["scene"], SCENE_TITLE, "Z leaves the splash")
-    live.run(["xdotool", "keydown", "Escape"])
-    status = game.wait_exit()
-    live.run(["xdotool", "keyup", "Escape"])
+    status = game.hold_until_exit("Escape")
     checks.equal(status, 0, "Escape on the title: the game's exit status")
 
 

@@ -4,8 +4,12 @@
 # the mode's size, show the off-white splash screen, and end with code 0 on Escape or when its
 # window is closed. Then: a missing picture must end it with a failure code and a line naming
 # the file, and a second copy must not start (-1, exit status 255) and say why.
+# Every wait polls against a generous time limit, never a fixed sleep: on a busy machine (every
+# core taken, a two-core CI runner) a start or an answer of the X server may take many seconds.
 # Usage: scripts/e2e-modes.sh path/to/pomurikone
 set -uo pipefail
+
+LIMIT=120  # seconds any one thing may take to happen
 
 game=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +30,16 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
+}
+
+# Runs the command every tenth of a second until it succeeds; fails after $1 seconds.
+poll() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.1
+    done
 }
 
 for tool in Xvfb openbox xdotool xprop import convert /usr/bin/python3; do
@@ -75,51 +89,53 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "e2e: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+poll "$LIMIT" test -s "$work/display" ||
+    { echo "e2e: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The game draws through X; only the sound card is a dummy.
 run_env=(env -u SDL_VIDEODRIVER -u SDL_RENDER_DRIVER SDL_AUDIODRIVER=dummy)
 
 # Prints the first client window of the window manager other than window $1 (a message box),
-# waiting up to twenty seconds for one; prints nothing when none shows.
+# waiting up to LIMIT seconds for one; prints nothing when none shows.
+other_client() {
+    box=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' |
+        while read -r w; do [ "$((w))" != "$1" ] && echo "$((w))"; done | head -n1)
+    [ -n "$box" ]
+}
 find_box() {
     local box=""
-    for _ in $(seq 200); do
-        box=$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' |
-            while read -r w; do [ "$((w))" != "$1" ] && echo "$((w))"; done | head -n1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
+    poll "$LIMIT" other_client "$1"
     echo "$box"
 }
 
 # Waits up to $2 seconds for our child $1 to end; sets status to its exit status, or to
 # "timeout" (and kills it: the game turns SIGTERM into a close request it may not reach).
 wait_exit() {
-    local pid=$1 limit=$2 i
-    for ((i = 0; i < limit * 10; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            return
-        fi
-        sleep 0.1
-    done
+    local pid=$1 limit=$2
+    if poll "$limit" not_running "$pid"; then
+        wait "$pid"
+        status=$?
+        return
+    fi
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     status=timeout
 }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
 
 # The game's visible window, by its process id (a slow start under a loaded machine or the
 # sanitizers may take a while).
 find_window() {
-    timeout 30 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | tail -n1
+    timeout "$LIMIT" xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | tail -n1
 }
+
+# Gives window $1 the focus; fails when the window manager has not given it in LIMIT seconds.
+activate() {
+    timeout "$LIMIT" xdotool windowactivate --sync "$1" 2>/dev/null
+    poll "$LIMIT" is_active "$1"
+}
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 close_window() {
     [ -n "$1" ] || return
@@ -140,15 +156,12 @@ EOF
 # Asks the game $1 to close through every window it shows now (the renderer may have made its
 # window anew since it was first found), and asks again every few seconds until it has ended.
 close_game() {
-    local pid=$1 w
-    for _ in 1 2 3 4 5 6; do
+    local pid=$1 end=$((SECONDS + LIMIT)) w
+    while [ "$SECONDS" -lt "$end" ]; do
         for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
             close_window "$w" 2>/dev/null
         done
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || return
-            sleep 0.1
-        done
+        poll 5 not_running "$pid" && return
     done
 }
 
@@ -170,6 +183,7 @@ declare -A max_white=([0]=307200 [1]=307200 [2]=76800 [3]=786432)
 # (escape or close); checks the window's size, the splash on screen and the exit status.
 check_run() {
     local exe=$1 mode=$2 ending=$3 name="$4" failures_before=$failures pid wid size white
+    local started=$SECONDS end
     "${run_env[@]}" "$exe" >"$work/out.log" 2>&1 &
     pid=$!
     wid=$(find_window "$pid")
@@ -177,16 +191,16 @@ check_run() {
         wait_exit "$pid" 1
         # A loaded machine (or the sanitizers) can hold up the very first start: one retry.
         if [ -z "${retrying:-}" ]; then
-            echo "note: $name: no window after 30 s, starting once more"
+            echo "retrying: $name: no window after $((SECONDS - started)) s, starting once more"
             retrying=1 check_run "$@"
             return
         fi
         fail "$name: no window"; cat "$work/out.log"; xwininfo -root -tree | grep '"'
         return
     fi
-    # The window may still be taking its final size, the assets loading: look a few times.
-    for _ in $(seq 50); do
-        sleep 0.2
+    # The window may still be taking its final size, the assets loading: look until it shows.
+    end=$((SECONDS + LIMIT))
+    while :; do
         # The renderer may replace the first window with one of its own kind: ask again.
         wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n1)
         size=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ { print $2 }')
@@ -194,26 +208,30 @@ check_run() {
         white=${white:-0}
         [ "$size" = "${mode_size[$mode]}" ] && [ "$white" -ge "${min_white[$mode]}" ] &&
             [ "$white" -le "${max_white[$mode]}" ] && break
+        [ "$SECONDS" -ge "$end" ] && break
+        sleep 0.2
     done
     [ "$size" = "${mode_size[$mode]}" ] || fail "$name: window $size, expected ${mode_size[$mode]}"
     if [ "$white" -lt "${min_white[$mode]}" ] || [ "$white" -gt "${max_white[$mode]}" ]; then
         fail "$name: $white off-white pixels on screen, expected ${min_white[$mode]} to ${max_white[$mode]}"
     fi
     if [ "$ending" = escape ]; then
-        timeout 5 xdotool windowactivate --sync "$wid" 2>/dev/null
+        activate "$wid" || fail "$name: the window did not get the focus"
+        # Held until the game has ended: it reads Escape once a frame, whenever that comes.
         xdotool keydown Escape
-        sleep 0.3
+        wait_exit "$pid" "$LIMIT"
         xdotool keyup Escape 2>/dev/null
     else
         close_game "$pid"
+        wait_exit "$pid" "$LIMIT"
     fi
-    wait_exit "$pid" 30
     if [ "$status" != 0 ]; then
         fail "$name: exit status $status, expected 0"
         cat "$work/out.log"
         xwininfo -root -tree | grep '"' | head -20
     fi
-    [ "$failures" = "$failures_before" ] && echo "ok: $name ($size, $white off-white pixels)"
+    [ "$failures" = "$failures_before" ] &&
+        echo "ok: $name ($size, $white off-white pixels, $((SECONDS - started)) s)"
 }
 
 # Full screen on a bare X server, before any window manager runs: the game's own window covers
@@ -223,10 +241,8 @@ check_run "$work/game/pomurikone" 3 close "mode 3 without a window manager, clos
 
 # From here on a window manager: full screen, focus and the close button are its business.
 openbox --sm-disable >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll "$LIMIT" wm_running || { echo "e2e: the window manager did not start"; exit 1; }
 
 for mode in 0 1 2 3; do
     for ending in escape close; do
@@ -248,7 +264,7 @@ printf 'S:2\n' >"$work/game/dats/zscrcnf.txt"
 # No display: the reason goes to standard error only.
 env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$work/game/pomurikone" \
     >"$work/out.log" 2>"$work/err.log" &
-wait_exit $! 30
+wait_exit $! "$LIMIT"
 if [ "$status" = 0 ] || [ "$status" = timeout ]; then
     fail "missing picture: exit status $status, expected a failure code"
 elif ! grep -q "cannot load .*dats/title\.bmp: No such file or directory" "$work/err.log"; then
@@ -270,7 +286,7 @@ else
     [ "$still" = running ] || fail "missing picture: ended before the box was dismissed"
     close_window "$box"
 fi
-wait_exit "$pid" 30
+wait_exit "$pid" "$LIMIT"
 if [ "$status" = 0 ] || [ "$status" = timeout ]; then
     fail "missing picture with a display: exit status $status"
 else
@@ -293,7 +309,7 @@ else
     else
         close_window "$box"
     fi
-    wait_exit "$second" 30
+    wait_exit "$second" "$LIMIT"
     expected="ぽむりこね: cannot start: another copy of the game is already running"
     if [ "$status" != 255 ]; then
         fail "second copy: exit status $status, expected 255"
@@ -317,7 +333,7 @@ if [ -n "$window" ]; then
     fi
 fi
 close_window "$window"
-wait_exit "$first" 30
+wait_exit "$first" "$LIMIT"
 
 if [ "$failures" -gt 0 ]; then
     echo "e2e: $failures check(s) failed"
