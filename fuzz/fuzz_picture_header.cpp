@@ -1,8 +1,8 @@
 // Fuzzes the picture header check: arbitrary bytes are read as a picture's header. An accepted
-// header must give sides from 1 to the limit; when it gives a small picture, SDL_image decodes
-// the bytes too, and a picture it decodes must have exactly the sides the header check read.
+// header must give sides from 1 to the limit; when it gives a small picture, the bytes are
+// decoded too, as the game decodes them (as the format the check found, and as no other), and
+// a picture so decoded must have exactly the sides the header check read.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<int64_t>(width) * height > MAX_DECODED_PIXELS) return 0;
     SDL_RWops* file = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (file == nullptr) return 0;
-    SDL_Surface* picture = IMG_Load_RW(file, 1);
+    SDL_Surface* picture = KitDecodePicture(file, KitPictureFormatOf(data, size));
+    SDL_RWclose(file);
     if (picture == nullptr) return 0;
     const bool same = picture->w == width && picture->h == height;
     SDL_FreeSurface(picture);

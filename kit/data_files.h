@@ -11,6 +11,7 @@
 #include "kit/picture_header.h"
 
 struct SDL_RWops;
+struct SDL_Surface;
 
 // The largest file of each kind the game reads. The shipped set is far below each (pictures up
 // to 1.2 MB, music tracks 0.4 MB, effects 0.1 MB, text files under 1 KB); the limits leave room
@@ -52,3 +53,7 @@ void KitSetDataFileFailure(const char* reason);
 // read, or false with the reason written.
 bool KitCheckPictureFile(SDL_RWops* file, KitPictureHeader* header, char* reason,
                          size_t reasonSize);
+
+// Decodes an opened picture as the format its header check found, and as no other (in
+// kit/images.cpp); null when it does not decode so.
+SDL_Surface* KitDecodePicture(SDL_RWops* file, PictureFormat format);

@@ -551,10 +551,15 @@ SDL_Texture* MakeScratch(SDL_BlendMode mode) {
     return texture;
 }
 
-// Decodes a picture as the format its header check found, and as no other: SDL_image's own
-// choice of format would try each of its formats in turn on a file one of them refused, and
-// render an SVG that follows a broken JPEG header at whatever size it names.
-SDL_Surface* DecodePicture(SDL_RWops* file, PictureFormat format) {
+SDL_Rect WholeOf(const ImageSlot& slot) {
+    return SDL_Rect{0, 0, slot.source.w, slot.source.h};
+}
+
+}  // namespace
+
+// SDL_image's own choice of format would try each of its formats in turn on a file one of them
+// refused, and render an SVG that follows a broken JPEG header at whatever size it names.
+SDL_Surface* KitDecodePicture(SDL_RWops* file, PictureFormat format) {
     switch (format) {
         case PICTURE_PNG: return IMG_LoadPNG_RW(file);
         case PICTURE_BMP: return IMG_LoadBMP_RW(file);
@@ -562,12 +567,6 @@ SDL_Surface* DecodePicture(SDL_RWops* file, PictureFormat format) {
         default: return nullptr;
     }
 }
-
-SDL_Rect WholeOf(const ImageSlot& slot) {
-    return SDL_Rect{0, 0, slot.source.w, slot.source.h};
-}
-
-}  // namespace
 
 void KitImagesStart() {
     imageCount = 0;
@@ -650,7 +649,7 @@ int ReadGraphFile(const char* path, int /*unused*/) {
         return -1;
     }
     if (kitSeam.pictureSides != nullptr) kitSeam.pictureSides(&header.width, &header.height);
-    SDL_Surface* loaded = DecodePicture(file, header.format);
+    SDL_Surface* loaded = KitDecodePicture(file, header.format);
     SDL_RWclose(file);
     if (loaded == nullptr) return -1;
     // The sides the header gave are the ones its check let through.

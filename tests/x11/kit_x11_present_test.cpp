@@ -134,20 +134,6 @@ bool WaitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-// A connection to the X server named (null: DISPLAY's). The server now and then drops a
-// connection made just after another one closed (seen on Xvfb in a sandbox, a few in a hundred
-// when connecting back to back): that is tried again, and said.
-constexpr int CONNECTION_TRIES = 5;
-
-Display* OpenDisplay(const char* name = nullptr) {
-    Display* display = nullptr;
-    for (int i = 0; i < CONNECTION_TRIES && display == nullptr; ++i) {
-        if (i > 0) std::printf("the X server dropped a new connection: again\n");
-        display = XOpenDisplay(name);
-    }
-    return display;
-}
-
 int xErrors = 0;
 int CountXError(Display*, XErrorEvent*) {
     xErrors += 1;
@@ -158,7 +144,7 @@ int CountXError(Display*, XErrorEvent*) {
 // over the game's, as another program would.
 class Screen {
    public:
-    Screen() : display(OpenDisplay()) {}
+    Screen() : display(XOpenDisplay(nullptr)) {}
     ~Screen() {
         if (display != nullptr) XCloseDisplay(display);
     }
@@ -244,23 +230,19 @@ class KitX11PresentTest : public ::testing::TestWithParam<Layout> {
     }
 
     // The kit on SDL's X11 driver and software renderer, in the layout's screen mode; the
-    // hints override the seam's dummy drivers and go with SDL_Quit.
-    // A start the X server spoiled by dropping the kit's new connection is tried again, its
-    // lines on standard error given back to `errors` only for the start that worked.
+    // hints override the seam's dummy drivers and go with SDL_Quit. Its lines on standard
+    // error go to `errors`.
     void Start(std::string* errors = nullptr) {
-        for (int i = 0; i < CONNECTION_TRIES && !started; ++i) {
-            KitSeamEnable();
-            SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-            ChangeWindowMode(GetParam().windowed ? 1 : 0);
-            SetWindowScale(2.0);
-            SetScreenMode(BUFFER_W, BUFFER_H, 16, 60);
-            testing::internal::CaptureStderr();
-            started = InitMediaSystem() == 0;
-            const std::string lines = testing::internal::GetCapturedStderr();
-            if (errors != nullptr) *errors = lines;
-            if (!started) std::printf("the kit did not start (%s): again\n", lines.c_str());
-        }
-        ASSERT_TRUE(started);
+        KitSeamEnable();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+        ChangeWindowMode(GetParam().windowed ? 1 : 0);
+        SetWindowScale(2.0);
+        SetScreenMode(BUFFER_W, BUFFER_H, 16, 60);
+        testing::internal::CaptureStderr();
+        started = InitMediaSystem() == 0;
+        const std::string lines = testing::internal::GetCapturedStderr();
+        if (errors != nullptr) *errors = lines;
+        ASSERT_TRUE(started) << lines;
         SelectDrawTarget(DRAW_TARGET_BACK);
         window = GameWindow();
         ASSERT_NE(window, 0u);
@@ -437,12 +419,12 @@ TEST(KitX11LocalConnection, OnlyALocalSocketReachesAServerOnThisMachine) {
     const std::string name = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     const size_t colon = name.find(':');
     ASSERT_NE(colon, std::string::npos) << "needs an X display (scripts/xvfb-run-test.sh)";
-    Display* local = OpenDisplay(name.substr(colon).c_str());
+    Display* local = XOpenDisplay(name.substr(colon).c_str());
     ASSERT_NE(local, nullptr);
     EXPECT_TRUE(KitX11LocalConnection(ConnectionNumber(local)));
     XCloseDisplay(local);
     if (colon == 0) return;  // this server listens on no TCP port
-    Display* network = OpenDisplay(name.c_str());
+    Display* network = XOpenDisplay(name.c_str());
     ASSERT_NE(network, nullptr);
     EXPECT_FALSE(KitX11LocalConnection(ConnectionNumber(network)));
     XCloseDisplay(network);
