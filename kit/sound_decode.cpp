@@ -577,15 +577,15 @@ void DecodeWave(SDL_RWops* file, Converter* converter, char* failure, size_t siz
     view.close = WaveViewClose;
     view.type = SDL_RWOPS_UNKNOWN;
     view.hidden.unknown.data1 = &wave;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec loaded;
     Uint8* samples = nullptr;
     Uint32 length = 0;
     SDL_RWseek(file, 0, RW_SEEK_SET);
-    if (SDL_LoadWAV_RW(&view, 0, &spec, &samples, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(&view, 0, &loaded, &samples, &length) == nullptr) {
         Write(failure, size, SDL_GetError());
         return;
     }
-    if (converter->Begin(spec.format, spec.channels, spec.freq, failure, size)) {
+    if (converter->Begin(loaded.format, loaded.channels, loaded.freq, failure, size)) {
         converter->Put(samples, length);
     }
     SDL_FreeWAV(samples);

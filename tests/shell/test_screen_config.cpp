@@ -35,6 +35,17 @@ class ScreenConfigTest : public ::testing::Test {
         WriteFileBytes(PathIn(dir, "dats\\zscrcnf.txt"), contents);
     }
 
+    // Makes the file anew with `make`, reads it over a mode left from before and returns what
+    // the read wrote on standard error.
+    std::string ReadConfigMadeBy(const std::function<void()>& make) {
+        std::filesystem::remove(PathIn(dir, "dats\\zscrcnf.txt"));
+        make();
+        screenMode = SCREEN_MODE_FULL;
+        ::testing::internal::CaptureStderr();
+        ReadScreenConfig();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
     std::string dir;
 };
 
@@ -122,14 +133,8 @@ TEST_F(ScreenConfigTest, RefusedFileGivesModeZeroWithALine) {
          "not a regular file"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(path);
-        c.make();
-        screenMode = SCREEN_MODE_FULL;
-        ::testing::internal::CaptureStderr();
-        ReadScreenConfig();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ぽむりこね: cannot read " + path +
-                                                                ": " + c.reason +
-                                                                "; using the default screen mode\n")
+        EXPECT_EQ(ReadConfigMadeBy(c.make), "ぽむりこね: cannot read " + path + ": " + c.reason +
+                                                "; using the default screen mode\n")
             << c.name;
         EXPECT_EQ(screenMode, SCREEN_MODE_WINDOW_X2) << c.name;
     }
@@ -162,12 +167,7 @@ TEST_F(ScreenConfigTest, LongerFileIsReadUpToTheLimitWithALine) {
          1},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(path);
-        c.make();
-        screenMode = SCREEN_MODE_FULL;
-        ::testing::internal::CaptureStderr();
-        ReadScreenConfig();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        EXPECT_EQ(ReadConfigMadeBy(c.make),
                   "ぽむりこね: " + path + ": longer than 65536 bytes, the rest is ignored\n")
             << c.name;
         EXPECT_EQ(screenMode, c.mode) << c.name;
