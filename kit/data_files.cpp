@@ -10,9 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -103,6 +105,58 @@ int64_t KitReadDataFile(const char* path, char* buffer, size_t bufferSize, char*
     }
     SDL_RWclose(file);
     return static_cast<int64_t>(used);
+}
+
+bool KitLoadDataFile(const char* path, int64_t maxBytes, KitDataBytes* data, char* reason,
+                     size_t reasonSize) {
+    *data = KitDataBytes{};
+    SDL_RWops* file = KitOpenDataFile(path, maxBytes, reason, reasonSize);
+    if (file == nullptr) return false;
+    // The size at opening is only a first guess: the buffer grows, up to the limit, if the file
+    // grows while it is read, and one byte past the limit refuses it.
+    const Sint64 opened = SDL_RWsize(file);
+    size_t capacity = opened > 0 ? static_cast<size_t>(opened) : 0;
+    uint8_t* bytes = static_cast<uint8_t*>(std::malloc(capacity + 1));
+    size_t used = 0;
+    bool tooLarge = false;
+    while (bytes != nullptr) {
+        if (used == capacity + 1) {
+            if (static_cast<int64_t>(used) > maxBytes) {
+                tooLarge = true;
+                break;
+            }
+            const size_t grown = std::min<size_t>(static_cast<size_t>(maxBytes), capacity * 2 + 4096);
+            uint8_t* larger = static_cast<uint8_t*>(std::realloc(bytes, grown + 1));
+            if (larger == nullptr) break;
+            bytes = larger;
+            capacity = grown;
+        }
+        const size_t got = SDL_RWread(file, bytes + used, 1, capacity + 1 - used);
+        if (got == 0) break;
+        used += got;
+    }
+    SDL_RWclose(file);
+    if (bytes == nullptr || tooLarge) {
+        std::free(bytes);
+        char why[FAILURE_SIZE];
+        if (tooLarge) {
+            std::snprintf(why, sizeof why, "larger than %lld bytes", static_cast<long long>(maxBytes));
+        } else {
+            std::snprintf(why, sizeof why, "%s", std::strerror(ENOMEM));
+        }
+        KitSetDataFileFailure(why);
+        WriteReason(reason, reasonSize, why);
+        errno = 0;
+        return false;
+    }
+    data->bytes = bytes;
+    data->size = used;
+    return true;
+}
+
+void KitFreeDataBytes(KitDataBytes* data) {
+    std::free(data->bytes);
+    *data = KitDataBytes{};
 }
 
 bool KitNextDataLine(const char* text, size_t size, size_t* position, char* line, size_t lineSize) {

@@ -29,6 +29,21 @@ constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
 // closes the result with SDL_RWclose.
 SDL_RWops* KitOpenDataFile(const char* path, int64_t maxBytes, char* reason, size_t reasonSize);
 
+// A data file read whole into memory: the only bytes its checks and its decoder ever see, so
+// that what was checked is what is decoded, whatever happens to the file meanwhile.
+struct KitDataBytes {
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+
+// Reads `path` (already resolved) whole into `data`, when it is a regular file of at most
+// maxBytes, in one pass: true, or false with `reason` and errno written as KitOpenDataFile writes
+// them (a file that grew past maxBytes while read is refused as larger). The caller frees the
+// bytes with KitFreeDataBytes.
+bool KitLoadDataFile(const char* path, int64_t maxBytes, KitDataBytes* data, char* reason,
+                     size_t reasonSize);
+void KitFreeDataBytes(KitDataBytes* data);
+
 // Reads a line file (the screen configuration, the sound list) of `path` (already resolved)
 // into `buffer`: the whole of it, or its first bufferSize bytes when it is longer, the rest left
 // unread. Returns the number of bytes read, with `reason` "" or, for a longer file, saying that

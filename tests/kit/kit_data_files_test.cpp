@@ -115,6 +115,44 @@ TEST_F(DataFiles, ReadsALineFileUpToItsBuffer) {
     }
 }
 
+// A data file read whole: exactly its bytes, or the reason it was refused, with nothing held.
+TEST_F(DataFiles, LoadsAFileWholeWithinItsLimit) {
+    std::string big(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    folder.Write("big.bin", big);
+    folder.Write("empty.bin", "");
+    std::filesystem::create_symlink("/dev/zero", PathOf("zero"));
+    struct Case {
+        const char* name;
+        int64_t limit;
+        bool loaded;
+        const char* reason;
+        size_t size;
+    } const cases[] = {
+        {"big.bin", 70000, true, "", 70000},
+        {"big.bin", 69999, false, "larger than 69999 bytes", 0},
+        {"empty.bin", 0, true, "", 0},
+        {"zero", 1 << 20, false, "not a regular file", 0},
+        {"missing.bin", 10, false, "No such file or directory", 0},
+    };
+    for (const Case& c : cases) {
+        KitDataBytes data;
+        char reason[256] = "unchanged";
+        EXPECT_EQ(KitLoadDataFile(PathOf(c.name).c_str(), c.limit, &data, reason, sizeof reason),
+                  c.loaded)
+            << c.name;
+        EXPECT_STREQ(reason, c.reason) << c.name;
+        ASSERT_EQ(data.size, c.size) << c.name;
+        if (c.loaded && c.size > 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data.bytes), data.size), big);
+        }
+        if (!c.loaded) EXPECT_EQ(data.bytes, nullptr) << c.name;
+        KitFreeDataBytes(&data);
+        EXPECT_EQ(data.bytes, nullptr);
+        EXPECT_EQ(data.size, 0u);
+    }
+}
+
 // The lines come out exactly as fgets gives them from the same bytes in a file.
 TEST_F(DataFiles, SplitsLinesAsFgetsDoes) {
     const std::string texts[] = {
