@@ -84,6 +84,11 @@ const char* ProgramName();
 // Writes a one-line report "name: what: detail" on standard error.
 void KitReport(const char* what, const char* detail);
 
+// True once the player has asked the game to end (a closed window, SIGTERM, SIGINT), looking
+// for new requests when last asked more than a moment ago. Long work on the main thread, such
+// as decoding a picture, asks it now and then and stops when it says so.
+bool KitQuitAsked();
+
 // ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------
 
 // GetMilliClock's reading at `nowNs` on the monotonic clock: whole milliseconds, wrapping at 2^32.

@@ -451,6 +451,14 @@ int ProcessMessage() {
     return kitSystem.closed ? -1 : 0;
 }
 
+bool KitQuitAsked() {
+    if (!kitSystem.started) return false;
+    // Peeking leaves every other event queued for the frame loop.
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) kitSystem.closed = true;
+    return kitSystem.closed;
+}
+
 bool KitSeamWaitingForFocus() {
     return waitingForFocus;
 }
