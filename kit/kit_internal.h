@@ -85,7 +85,7 @@ const char* ProgramName();
 void KitReport(const char* what, const char* detail);
 
 // True once the player has asked the game to end (a closed window, SIGTERM, SIGINT), looking
-// for new requests when last asked more than a moment ago. Long work on the main thread, such
+// for new requests (main thread only: it pumps the window's events). Long work on the main thread, such
 // as decoding a picture, asks it now and then and stops when it says so.
 bool KitQuitAsked();
 
