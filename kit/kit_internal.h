@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // Settings made before InitMediaSystem; EndMediaSystem puts them back to their defaults.
 struct KitSettings {
@@ -44,6 +45,7 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
+    std::string soundCalls;     // the sound calls since the log was last taken, ", " between
 };
 
 extern KitSettings kitSettings;
@@ -74,6 +76,9 @@ void KitSoundStart();
 void KitSoundEnd();
 // A frame has been shown: the next one may wait for sound decodings afresh.
 void KitSoundFrameShown();
+// Notes a StartSound (playType >= 0) or a HaltSound (playType -1) of the sound loaded from
+// `path` in the seam's log of sound calls, when the seam is on.
+void KitSeamNoteSoundCall(const char* path, int playType);
 void KitInputStart();
 void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);

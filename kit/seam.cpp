@@ -1,8 +1,10 @@
 // The kit's test seam: headless drivers, scripted keys, joypad and clock, reading the back
-// buffer back, and the small flags tests ask about. Sound counters live with the sound room.
+// buffer back, the log of sound calls, and the small flags tests ask about. Sound counters live
+// with the sound room.
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "kit/blit.h"
 #include "kit/kit.h"
@@ -165,6 +167,31 @@ bool KitSeamWasMessageShown() {
 
 void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height)) {
     kitSeam.pictureSides = hook;
+}
+
+void KitSeamNoteSoundCall(const char* path, int playType) {
+    constexpr size_t LOG_LIMIT = 4096;
+    std::string& log = kitSeam.soundCalls;
+    if (!kitSeam.enabled || log.size() > LOG_LIMIT) return;
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\') name = c + 1;
+    }
+    if (!log.empty()) log += ", ";
+    log += playType < 0 ? "halt " : "start ";
+    log += name;
+    if (playType == PLAY_LOOP) log += " loop";
+    if (playType == PLAY_BACKGROUND) log += " once";
+    if (playType >= 0 && playType != PLAY_LOOP && playType != PLAY_BACKGROUND) {
+        log += " mode " + std::to_string(playType);
+    }
+    if (log.size() > LOG_LIMIT) log += " ...";
+}
+
+std::string KitSeamTakeSoundCalls() {
+    std::string calls;
+    calls.swap(kitSeam.soundCalls);
+    return calls;
 }
 
 void KitSeamSetSoundStartWait(int milliseconds) {
