@@ -169,9 +169,9 @@ int FirstSoundDifference(const FingerprintParts& stored, const FingerprintParts&
                          std::string* was, std::string* is) {
     auto a = stored.sounds.begin(), b = now.sounds.begin();
     while (a != stored.sounds.end() || b != now.sounds.end()) {
-        int frame = a == stored.sounds.end()  ? b->first
-                    : b == now.sounds.end() ? a->first
-                                            : std::min(a->first, b->first);
+        int frame = a == stored.sounds.end() ? b->first
+                    : b == now.sounds.end()  ? a->first
+                                             : std::min(a->first, b->first);
         *was = a != stored.sounds.end() && a->first == frame ? (a++)->second : "(none)";
         *is = b != now.sounds.end() && b->first == frame ? (b++)->second : "(none)";
         if (*was != *is) return frame;
@@ -291,8 +291,14 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
             std::string saved;
             if (pictureFrame >= 1) {
                 saved = Format("  frame %d as drawn now", pictureFrame);
-                if (pictureFrame > 1) saved += Format(" and frame %d, the last that matched,", pictureFrame - 1);
-                saved += " are in " + folder.string() + "/\n";
+                if (pictureFrame > 1) {
+                    saved += Format(" and frame %d, the last that matched,", pictureFrame - 1);
+                }
+                saved += " are in " + folder.string() + "/\n" +
+                         Format(
+                             "  (replay_trace %s --shot %d OUT.png, built from the code "
+                             "before the change, draws the frame as it was)\n",
+                             name.c_str(), pictureFrame);
             }
             EXPECT_TRUE(differences.empty())
                 << name << " no longer plays as its fingerprint says (" << path << "):\n"
@@ -398,6 +404,40 @@ TEST(ReplayFormat, IncludesStepsOfAnotherFileAndNamesCheckpoints) {
         Replay bad;
         EXPECT_FALSE(ParseReplay((folder.path() / "loop.replay").string(), &bad, &error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+// A difference names the first frame whose sounds differ and the first whose picture differs,
+// wherever in their lines they fall; the state's lines are compared line by line.
+TEST(ReplayFingerprint, NamesTheFirstFrameWhoseSoundsOrPictureDiffer) {
+    const std::vector<std::string> stored = {"scene play timer 3", "sound 0 start a.wav loop",
+                                             "sound 5 start b.wav once",
+                                             "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0e0e"};
+    struct Case {
+        std::vector<std::string> now;
+        std::string differences;
+        int pictureFrame;
+    };
+    const Case cases[] = {
+        {stored, "", -1},
+        {{"scene play timer 4", "sound 0 start a.wav loop", "sound 5 start b.wav once",
+          "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0e0e"},
+         "  stored: scene play timer 3\n     now: scene play timer 4\n",
+         -1},
+        {{"scene play timer 3", "sound 0 start a.wav loop", "sound 4 start c.wav once",
+          "sound 5 start b.wav loop", "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0f0f"},
+         "  the sounds first differ in frame 4:\n  stored: (none)\n     now: start c.wav once\n"
+         "  the picture first differs in frame 5 (code stored 0e0e, now 0f0f)\n",
+         5},
+        {{"scene play timer 3", "sound 0 start a.wav loop", "pictures 1 0a0a 0b0b 0c0c"},
+         "  the sounds first differ in frame 5:\n  stored: start b.wav once\n     now: (none)\n"
+         "  the picture first differs in frame 4 (code stored 0d0d, now (none))\n",
+         4},
+    };
+    for (const Case& c : cases) {
+        int pictureFrame = 0;
+        EXPECT_EQ(FingerprintDifferences(stored, c.now, &pictureFrame), c.differences);
+        EXPECT_EQ(pictureFrame, c.pictureFrame) << c.differences;
     }
 }
 
