@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <string>
 
 // Settings made before InitMediaSystem; EndMediaSystem puts them back to their defaults.
 struct KitSettings {
@@ -45,7 +44,10 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
-    std::string soundCalls;     // the sound calls since the log was last taken, ", " between
+    // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
+    // log adds no allocation to a frame.
+    char soundCalls[4096] = "";
+    size_t soundCallsLength = 0;
 };
 
 extern KitSettings kitSettings;

@@ -3,7 +3,9 @@
 // with the sound room.
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kit/blit.h"
@@ -170,27 +172,35 @@ void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height)) {
 }
 
 void KitSeamNoteSoundCall(const char* path, int playType) {
-    constexpr size_t LOG_LIMIT = 4096;
-    std::string& log = kitSeam.soundCalls;
-    if (!kitSeam.enabled || log.size() > LOG_LIMIT) return;
+    // The last few characters are kept for the "..." that ends a full log.
+    constexpr size_t ROOM = sizeof kitSeam.soundCalls - 4;
+    size_t& length = kitSeam.soundCallsLength;
+    if (!kitSeam.enabled || length >= ROOM) return;
     const char* name = path;
     for (const char* c = path; *c != '\0'; ++c) {
         if (*c == '/' || *c == '\\') name = c + 1;
     }
-    if (!log.empty()) log += ", ";
-    log += playType < 0 ? "halt " : "start ";
-    log += name;
-    if (playType == PLAY_LOOP) log += " loop";
-    if (playType == PLAY_BACKGROUND) log += " once";
+    char mode[24] = "";
+    if (playType == PLAY_LOOP) std::snprintf(mode, sizeof mode, " loop");
+    if (playType == PLAY_BACKGROUND) std::snprintf(mode, sizeof mode, " once");
     if (playType >= 0 && playType != PLAY_LOOP && playType != PLAY_BACKGROUND) {
-        log += " mode " + std::to_string(playType);
+        std::snprintf(mode, sizeof mode, " mode %d", playType);
     }
-    if (log.size() > LOG_LIMIT) log += " ...";
+    char* end = kitSeam.soundCalls + length;
+    const int n = std::snprintf(end, ROOM - length, "%s%s %s%s", length > 0 ? ", " : "",
+                                playType < 0 ? "halt" : "start", name, mode);
+    if (n >= 0 && static_cast<size_t>(n) < ROOM - length) {
+        length += static_cast<size_t>(n);
+    } else {
+        std::memcpy(end, " ...", 5);  // a call that does not fit ends the log until it is taken
+        length = ROOM;
+    }
 }
 
 std::string KitSeamTakeSoundCalls() {
-    std::string calls;
-    calls.swap(kitSeam.soundCalls);
+    std::string calls(kitSeam.soundCalls);
+    kitSeam.soundCalls[0] = '\0';
+    kitSeam.soundCallsLength = 0;
     return calls;
 }
 
