@@ -92,8 +92,8 @@ const char* ProgramName();
 void KitReport(const char* what, const char* detail);
 
 // True once the player has asked the game to end (a closed window, SIGTERM, SIGINT), looking
-// for new requests (main thread only: it pumps the window's events). Long work on the main thread, such
-// as decoding a picture, asks it now and then and stops when it says so.
+// for new requests (main thread only: it pumps the window's events). Long work on the main
+// thread, such as decoding a picture, asks it now and then and stops when it says so.
 bool KitQuitAsked();
 
 // ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------
