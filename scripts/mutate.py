@@ -38,8 +38,9 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The tests that start the real game or an X server: they take most of the time of a run.
-SLOW_TESTS = r"^(e2e_|kit_opengl$|kit_x11_|data_rebuild_)"
+# A test that must run alone (the real game or an X server) or that may take this long is slow:
+# those take most of the time of a run, and run only once the quick ones pass.
+SLOW_TIMEOUT = 300
 TEST_ENV = {"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy",
             "SDL_RENDER_DRIVER": "software"}
 # A test that runs longer than this under an edit has most likely been sent into an endless loop.
@@ -193,6 +194,18 @@ class Runner:
         print("building the unchanged tree ...", flush=True)
         if not self.build_ok(os.path.join(self.logs, "base-build.log")):
             sys.exit(f"the unchanged tree does not build: see {self.logs}/base-build.log")
+        if not self.args.slow:
+            self.args.slow = self.slow_tests()
+
+    def slow_tests(self):
+        listing = subprocess.run(["ctest", "--test-dir", self.build, "--show-only=json-v1"],
+                                 check=True, capture_output=True, env=self.env).stdout
+        names = []
+        for test in json.loads(listing)["tests"]:
+            properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+            if properties.get("RUN_SERIAL") or float(properties.get("TIMEOUT", 0)) >= SLOW_TIMEOUT:
+                names.append(re.escape(test["name"]))
+        return "^(" + "|".join(names) + ")$" if names else "^$"
 
     def build_ok(self, log):
         command = ["cmake", "--build", self.build, "-j", str(self.args.jobs)]
@@ -254,8 +267,8 @@ def main():
     parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-mutate"),
                         help="scratch folder: tree copy, its build and the logs "
                              "(default build-mutate/)")
-    parser.add_argument("--slow", default=SLOW_TESTS,
-                        help="regular expression of the slow tests, run last (default %(default)s)")
+    parser.add_argument("--slow", help="regular expression of the slow tests, run last "
+                        "(default: those that run alone or have a time limit of 300 s or more)")
     parser.add_argument("--report", help="write the results as JSON here")
     args = parser.parse_args()
 
