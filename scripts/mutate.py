@@ -10,19 +10,22 @@ live in tests/mutations/.
 
 Usage:
     scripts/mutate.py [--check] [--only N,M,...] [--jobs N] [--work-dir DIR]
-                      [--report PATH] EDITS.jsonl...
+                      [--slow REGEX] [--report PATH] EDITS.jsonl...
 
 The edits run in a scratch copy of the tree (by default build-mutate/tree, with its own build
 folder build-mutate/tree/build, kept between runs so that each edit is an incremental build
 through the compiler cache); the working tree itself is never edited. The copy is made from the
-working tree as it is, uncommitted changes included. For each edit: apply it, build, run the quick
-tests (ctest --stop-on-failure, without the slow end-to-end and X display tests); only when those
-pass, the slow ones too; then undo the edit. An edit is "killed by" the first test that fails,
-"survived" when the whole plain ctest passes, and "does not build" when the build fails.
---check only checks that every edit applies (its file exists, its text occurs exactly once);
-a run skips an edit that does not apply, and says so.
---only N,M runs only those edits, numbered from 1 across all the files given, as the output
-numbers them. --report writes the results as JSON.
+working tree as it is, uncommitted changes included. For each edit: apply it, build, run the
+quick tests (ctest --stop-on-failure, without the slow end-to-end and X display tests); only
+when those pass, the slow ones (those that run alone or may take 300 s or more); then undo the
+edit. The build's and the tests' output of edit N is kept in DIR/logs/editN-*.log. A run cut
+short leaves at most its edit in the copy, and the next run sets the copy right again. An edit
+is "killed by" the first test that fails, "survived" when the whole plain ctest passes, and
+"does not build" when the build fails.
+--check only checks that every edit applies (its file exists, its text occurs exactly once); a
+run skips an edit that does not apply, and says so. --only N,M runs only those edits, numbered
+from 1 across all the files given, as the output numbers them. --report writes the results as
+JSON. The exit status is 1 when an edit survived or did not apply.
 """
 
 import argparse
@@ -144,6 +147,7 @@ def run(command, log, cwd=None, env=None):
                               stdin=subprocess.DEVNULL).returncode
 
 
+TIME_LINE = re.compile(r"Test\s+#\d+:\s+(\S+)\s.*\s([\d.]+) sec\s*$")
 FAILED_LINE = re.compile(r"Test\s+#\d+:\s+(\S+)\s.*?(\*\*\*\S+|Failed|Not Run|Exception|Timeout)")
 
 
@@ -162,6 +166,31 @@ def first_failure(log, build):
     return "the test run (no test named)"
 
 
+SUITE = re.compile(r"\bTEST(?:_F|_P)?\(\s*(\w+)\s*,")
+
+
+def test_suites(tree):
+    """The test suites each test source defines, by its path in the tree."""
+    suites = {}
+    for folder, _, names in os.walk(os.path.join(tree, "tests")):
+        for name in names:
+            if name.endswith(".cpp"):
+                path = os.path.join(folder, name)
+                with open(path, errors="replace") as f:
+                    suites[os.path.relpath(path, tree)] = set(SUITE.findall(f.read()))
+    return suites
+
+
+def slow_tests(tests):
+    """A regular expression of the slow tests among ctest's listing of them."""
+    names = []
+    for test in tests:
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        if properties.get("RUN_SERIAL") or float(properties.get("TIMEOUT", 0)) >= SLOW_TIMEOUT:
+            names.append(re.escape(test["name"]))
+    return "^(" + "|".join(names) + ")$" if names else "^$"
+
+
 class Runner:
     def __init__(self, args):
         self.args = args
@@ -169,6 +198,15 @@ class Runner:
         self.tree = os.path.join(self.work, "tree")
         self.build = os.path.join(self.tree, "build")
         self.logs = os.path.join(self.work, "logs")
+        # How long each test took when last run here, and the tests that caught the latest edits.
+        self.times_file = os.path.join(self.work, "test-times.json")
+        self.times, self.killers = {}, []
+        if os.path.isfile(self.times_file):
+            with open(self.times_file) as f:
+                known = json.load(f)
+            self.times, self.killers = known.get("seconds", {}), known.get("caught", [])
+        self.all_tests = []
+        self.suites = {}
         self.env = dict(os.environ)
         self.env.update(TEST_ENV)
         # Paths relative to the scratch tree, no hash of the folder: the compiler cache serves
@@ -194,27 +232,59 @@ class Runner:
         print("building the unchanged tree ...", flush=True)
         if not self.build_ok(os.path.join(self.logs, "base-build.log")):
             sys.exit(f"the unchanged tree does not build: see {self.logs}/base-build.log")
-        if not self.args.slow:
-            self.args.slow = self.slow_tests()
-
-    def slow_tests(self):
         listing = subprocess.run(["ctest", "--test-dir", self.build, "--show-only=json-v1"],
                                  check=True, capture_output=True, env=self.env).stdout
-        names = []
-        for test in json.loads(listing)["tests"]:
-            properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-            if properties.get("RUN_SERIAL") or float(properties.get("TIMEOUT", 0)) >= SLOW_TIMEOUT:
-                names.append(re.escape(test["name"]))
-        return "^(" + "|".join(names) + ")$" if names else "^$"
+        tests = json.loads(listing)["tests"]
+        self.suites = test_suites(self.tree)
+        self.all_tests = [test["name"] for test in tests]
+        if not self.args.slow:
+            self.args.slow = slow_tests(tests)
 
     def build_ok(self, log):
         command = ["cmake", "--build", self.build, "-j", str(self.args.jobs)]
         return run(command, log, env=self.env) == 0
 
-    def ctest(self, selection, log):
+    def order_tests(self, edited):
+        """ctest starts the tests that failed last time first, then the costliest. Here the
+        tests that caught the latest edits come first, then those of test files named after the
+        edited file, then those of its folder's tests, each group shortest first, so that an
+        edit that is caught at all is mostly caught within seconds."""
+        folder, stem = os.path.dirname(edited), os.path.splitext(os.path.basename(edited))[0]
+        near, named = set(), set()
+        for test_file, suites in self.suites.items():
+            if test_file.startswith(f"tests/{folder}/"):
+                near |= suites
+                if stem in os.path.basename(test_file):
+                    named |= suites
+        with open(os.path.join(self.build, "Testing", "Temporary", "CTestCostData.txt"),
+                  "w") as f:
+            for name in self.all_tests:
+                if " " in name:
+                    continue
+                seconds = min(self.times.get(name, 1.0), 999.0)  # not run here yet: short
+                suite = name.split(".")[0].split("/")[-1]
+                tier = 2000 if suite in named else 1000 if suite in near else 0
+                f.write(f"{name} 1 {tier + 1000.0 - seconds:.3f}\n")
+            f.write("---\n")
+            for name in self.killers:
+                f.write(name + "\n")
+
+    def ctest(self, selection, log, edited):
+        os.makedirs(os.path.join(self.build, "Testing", "Temporary"), exist_ok=True)
+        self.order_tests(edited)
         command = ["ctest", "--test-dir", self.build, "-j", str(self.args.jobs),
                    "--stop-on-failure", "--timeout", str(QUICK_TEST_TIMEOUT)] + selection
-        return run(command, log, env=self.env) == 0
+        passed = run(command, log, env=self.env) == 0
+        with open(log, errors="replace") as f:
+            for line in f:
+                m = TIME_LINE.search(line)
+                if m and " " not in m.group(1):
+                    self.times[m.group(1)] = float(m.group(2))
+        return passed
+
+    def save_times(self):
+        with open(self.times_file, "w") as f:
+            json.dump({"seconds": self.times, "caught": self.killers}, f, indent=0)
 
     def run_edit(self, edit):
         path = os.path.join(self.tree, edit.file)
@@ -227,12 +297,15 @@ class Runner:
                 f.write(original.replace(edit.find, edit.replace, 1))
             if not self.build_ok(log + "-build.log"):
                 edit.result = "does not build"
-            elif not self.ctest(["-E", self.args.slow], log + "-quick.log"):
+            elif not self.ctest(["-E", self.args.slow], log + "-quick.log", edit.file):
                 edit.result, edit.test = "killed", first_failure(log + "-quick.log", self.build)
-            elif not self.ctest(["-R", self.args.slow], log + "-slow.log"):
+            elif not self.ctest(["-R", self.args.slow], log + "-slow.log", edit.file):
                 edit.result, edit.test = "killed", first_failure(log + "-slow.log", self.build)
             else:
                 edit.result = "survived"
+            if edit.test:
+                self.killers = [edit.test] + [t for t in self.killers if t != edit.test][:9]
+            self.save_times()
         finally:
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(original)
@@ -264,7 +337,8 @@ def main():
                         help="only check that every edit applies; build nothing")
     parser.add_argument("--only", help="comma-separated edit numbers to run")
     parser.add_argument("--jobs", type=int, default=4, help="build and test jobs (default 4)")
-    parser.add_argument("--work-dir", default=os.path.join(ROOT, "build-mutate"),
+    parser.add_argument("--work-dir", "--build-dir", dest="work_dir",
+                        default=os.path.join(ROOT, "build-mutate"),
                         help="scratch folder: tree copy, its build and the logs "
                              "(default build-mutate/)")
     parser.add_argument("--slow", help="regular expression of the slow tests, run last "
@@ -317,7 +391,7 @@ def main():
         with open(args.report, "w", encoding="utf-8") as f:
             json.dump(report, f, ensure_ascii=False, indent=1)
             f.write("\n")
-    return 1 if survivors else 0
+    return 1 if survivors or bad else 0
 
 
 if __name__ == "__main__":
