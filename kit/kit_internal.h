@@ -38,6 +38,7 @@ struct KitSeam {
     int padBits = 0;
     bool devicePad = false;  // read the pad from SDL's devices (virtual ones in tests)
     uint32_t clock = 0;
+    int64_t calendarSeconds = 0;
     uint32_t slept = 0;
     char lockName[128] = "";
     bool messageShown = false;

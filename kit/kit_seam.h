@@ -26,6 +26,8 @@ void KitSeamUseDevicePad(bool devices);
 void KitSeamSetClock(uint32_t milliseconds);
 void KitSeamAdvanceClock(uint32_t milliseconds);
 uint32_t KitSeamSleptMilliseconds();  // total of all Sleep calls since enabling
+// What GetCalendarSeconds reads while the seam is on (0 after KitSeamEnable).
+void KitSeamSetCalendarSeconds(int64_t seconds);
 
 // Reads the back buffer (at its own size: 320x240, or 640x480 in mode 1) as 0xRRGGBB pixels.
 // Returns false when the kit is not started or the buffer is too small.

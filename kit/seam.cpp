@@ -69,6 +69,9 @@ void KitSeamSetClock(uint32_t milliseconds) {
 void KitSeamAdvanceClock(uint32_t milliseconds) {
     kitSeam.clock += milliseconds;
 }
+void KitSeamSetCalendarSeconds(int64_t seconds) {
+    kitSeam.calendarSeconds = seconds;
+}
 uint32_t KitSeamSleptMilliseconds() {
     return kitSeam.slept;
 }
