@@ -32,12 +32,11 @@ std::string FixtureBytes(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The check over bytes in memory, as the fuzzer makes it.
+// The check over bytes in memory, as the kit and the fuzzer make it.
 bool Check(const std::string& bytes, KitSoundCheck* check, std::string* reason) {
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     char why[256];
-    const bool fits = KitCheckSound(file, KIT_SOUND_DECODED_LIMIT, check, why, sizeof why);
-    SDL_RWclose(file);
+    const bool fits = KitCheckSound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    KIT_SOUND_DECODED_LIMIT, check, why, sizeof why);
     *reason = why;
     return fits;
 }
@@ -50,14 +49,12 @@ struct Decoding {
 
 Decoding Decode(const std::string& bytes, const KitSoundCheck& check,
                 KitSoundStopAsked stopAsked = nullptr, void* context = nullptr) {
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     std::vector<uint8_t> out(static_cast<size_t>(check.decodedBytes));
     Decoding d{KIT_SOUND_UNDECODABLE, -1, ""};
     char reason[256];
-    d.result = KitDecodeSound(file, check, out.data(), &d.written, stopAsked, context, reason,
-                              sizeof reason);
+    d.result = KitDecodeSound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), check,
+                              out.data(), &d.written, stopAsked, context, reason, sizeof reason);
     d.reason = reason;
-    SDL_RWclose(file);
     return d;
 }
 
