@@ -360,16 +360,12 @@ class OggVorbisWalk {
     int64_t lastGranule_ = 0;
 };
 
-// An Ogg stream whose first page begins with a Vorbis identification header.
-bool IsOggVorbisFile(Bytes file) {
+// An Ogg file: it begins with the beginning page of a stream. Whether a stream of it is Vorbis
+// the walk tells.
+bool IsOggFile(Bytes file) {
     const uint8_t* page = file.data;
-    if (file.size < OGG_PAGE_HEADER) return false;
-    const bool beginsStream = (page[5] & 0x02) != 0;
-    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0 || !beginsStream || page[26] == 0) {
-        return false;
-    }
-    const size_t packetAt = OGG_PAGE_HEADER + page[26];
-    return file.size >= packetAt + 7 && std::memcmp(page + packetAt, "\x01vorbis", 7) == 0;
+    return file.size >= OGG_PAGE_HEADER && std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 &&
+           (page[5] & 0x02) != 0;
 }
 
 // The check's sink: each link's form and length, from its identification header and the
@@ -380,6 +376,7 @@ class VorbisMeasure : public VorbisPacketSink {
         if (index == 0) {
             channels_ = packet->packet[11];
             rate_ = Le32(packet->packet + 12);
+            ++links;
         }
         return true;
     }
@@ -398,6 +395,7 @@ class VorbisMeasure : public VorbisPacketSink {
     }
 
     int64_t frames = 0;                            // at the mixer's rate, of every link
+    int links = 0;                                 // with a Vorbis stream
     char formFailure[KIT_SOUND_REASON_SIZE] = "";  // a link of a form the kit does not play
 
    private:
@@ -413,6 +411,9 @@ void CheckOggVorbis(Bytes file, int64_t limit, KitSoundCheck* check, char* reaso
     *fits = true;
     if (walk.Failed()) {
         std::snprintf(check->failure, sizeof check->failure, "%s", walk.failure);
+    } else if (measure.links == 0) {
+        Write(reason, reasonSize, NOT_A_SOUND);
+        *fits = false;
     } else if (measure.frames > limit / KIT_SOUND_FRAME_BYTES) {
         std::snprintf(reason, reasonSize, "longer than %lld bytes decoded",
                       static_cast<long long>(limit));
@@ -863,7 +864,7 @@ bool KitCheckSound(const uint8_t* bytes, size_t size, int64_t decodedLimit, KitS
     if (ReadWaveFormat(file, &wave)) {
         check->kind = KIT_SOUND_WAVE;
         fits = CheckWave(wave, decodedLimit, check, reason, reasonSize);
-    } else if (IsOggVorbisFile(file)) {
+    } else if (IsOggFile(file)) {
         check->kind = KIT_SOUND_OGG_VORBIS;
         CheckOggVorbis(file, decodedLimit, check, reason, reasonSize, &fits);
     } else if (IsMp3File(file)) {

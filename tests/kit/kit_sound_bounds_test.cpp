@@ -150,6 +150,66 @@ TEST(KitSoundSizes, TheWaveLoaderIsAskedForNoMoreThanTheFileHolds) {
     EXPECT_EQ(largestSdlAllocation, 35312u);
 }
 
+// ---- Layouts: the decoders are given what the check read -------------------------------------
+
+// A WAVE with `chunks` chunks of 4 bytes before its format chunk.
+std::string WaveAfterChunks(int chunks, const std::string& wave) {
+    std::string s = wave.substr(0, 12);
+    for (int i = 0; i < chunks; ++i) s += std::string("LIST\4\0\0\0abcd", 12);
+    s += wave.substr(12);
+    const uint32_t riff = static_cast<uint32_t>(s.size() - 8);
+    for (int i = 0; i < 4; ++i) s[4 + i] = static_cast<char>(riff >> (8 * i));
+    return s;
+}
+
+TEST(KitSoundLayouts, EveryLayoutOfAFileDecodesAsItsCheckFound) {
+    const std::string toneFile = FixtureBytes("tone.ogg");
+    const std::vector<OggPacket> tone = OggPacketsOf(toneFile);
+    ASSERT_GT(tone.size(), 4u);
+    const size_t last = tone.size() - 1;
+    // Another logical stream in the same link, of no kind the kit plays.
+    const std::vector<std::string> other =
+        OggStreamPages(7, {{"\x80theora", 0}, {std::string(300, 'x'), 0}, {"junk", 9}}, {0, 1});
+    const std::vector<std::string> pages = OggStreamPages(1, tone, {0, 2, last});
+    std::string beside = other[0] + pages[0] + other[1] + pages[1] + other[2];
+    for (size_t i = 2; i < pages.size(); ++i) beside += pages[i];
+    // Pages that count 1000 samples (at 22.05 kHz), of a stream that holds 22 050.
+    std::vector<OggPacket> fewer = tone;
+    for (OggPacket& packet : fewer) packet.granule = -1;
+    fewer[last].granule = 1000;
+    const std::string wave = WaveBytes(WAVE_PCM, 1, 44100, 16, 8820, std::string(8820, '\1'));
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        int64_t decodedBytes;
+        int64_t written;
+    } cases[] = {
+        {"Ogg Vorbis as the encoder paged it", toneFile, 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis headers sharing the first page", Joined(OggStreamPages(1, tone, {2, last})),
+         44100 * 4, 44100 * 4},
+        {"Ogg Vorbis headers split across pages of 64 bytes",
+         Joined(OggStreamPages(1, tone, {0}, 64)), 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis beside another stream", beside, 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis of two chained links", toneFile + toneFile, 88200 * 4, 88200 * 4},
+        {"Ogg Vorbis whose pages count fewer samples than it holds",
+         Joined(OggStreamPages(1, fewer, {2})), 2000 * 4, 2000 * 4},
+        {"a WAVE with 65 chunks before its format", WaveAfterChunks(65, wave), 4410 * 4, 4410 * 4},
+        {"a WAVE with 20 000 chunks before its format", WaveAfterChunks(20000, wave), 4410 * 4,
+         4410 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KitSoundCheck check;
+        std::string reason;
+        ASSERT_TRUE(Check(c.bytes, &check, &reason)) << reason;
+        EXPECT_STREQ(check.failure, "");
+        EXPECT_EQ(check.decodedBytes, c.decodedBytes);
+        const Decoding d = Decode(c.bytes, check);
+        EXPECT_EQ(d.result, KIT_SOUND_DECODED) << d.reason;
+        EXPECT_EQ(d.written, c.written);
+    }
+}
+
 // ---- Stopping a decoding ---------------------------------------------------------------------
 
 struct StopAfter {
@@ -255,6 +315,18 @@ TEST_F(KitSoundBoundsTest, TheSoundsTogetherStayWithinTheirBudget) {
     EXPECT_EQ(ReadSoundFile("quarter.wav", 3, -1), 0);
 }
 
+// The three headers of a stream on its first page, with `setup` among them; then a page of
+// another stream and an ordinary stream.
+std::string HeadersOnOnePage(const std::string& setup) {
+    const std::vector<std::string> first = OggStreamPages(
+        1,
+        {{VorbisIdentification(1, 44100), 0}, {VorbisComments(0), 0}, {setup, 0},
+         {std::string(16, '\0'), 4096}},
+        {2});
+    const std::vector<std::string> other = OggStreamPages(2, {{"x", 0}, {"junk", 0}}, {0});
+    return first[0] + other[1] + FixtureBytes("tone.ogg");
+}
+
 TEST_F(KitSoundBoundsTest, SoundsTheKitWillNotDecodeStaySilentWithOneLine) {
     struct Case {
         const char* what;
@@ -279,6 +351,16 @@ TEST_F(KitSoundBoundsTest, SoundsTheKitWillNotDecodeStaySilentWithOneLine) {
          OggVorbisBytes(VorbisIdentification(1, 44100), VorbisComments(0),
                         VorbisSetupOfResidues(64, 65535, 8, 3), 4096),
          "a Vorbis setup of 65535 codebook entries (65535 in one), 0 values and 3779136 "
+         "partition cells, more than the kit decodes"},
+        // The headers on the stream's first page, then a page of another stream, then an
+        // ordinary stream: the codebook of 2^20 entries would overflow the decoder's stack.
+        {"Ogg Vorbis headers sharing a page before another stream",
+         HeadersOnOnePage(VorbisSetupOfCodebooks(1, 1 << 20, 20)),
+         "a Vorbis setup of 1048576 codebook entries (1048576 in one), 0 values and 0 "
+         "partition cells, more than the kit decodes"},
+        {"Ogg Vorbis headers sharing a page, of 255 codebooks of 2^22 entries",
+         HeadersOnOnePage(VorbisSetupOfCodebooks(255, 1 << 22, 22)),
+         "a Vorbis setup of 1069547520 codebook entries (4194304 in one), 0 values and 0 "
          "partition cells, more than the kit decodes"},
         {"an Ogg Vorbis comment header of 65 537 comments",
          OggVorbisBytes(VorbisIdentification(1, 44100), VorbisComments(65537),
