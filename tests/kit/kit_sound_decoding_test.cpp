@@ -68,6 +68,22 @@ TEST_F(KitSoundDecodingTest, SoundsAreDecodedWithoutBeingStarted) {
     }
 }
 
+// The file is read once, when it loads: rewritten on disk while it waits for its decoding, it
+// still decodes as it was checked.
+TEST_F(KitSoundDecodingTest, WhatIsDecodedIsTheFileAsItWasChecked) {
+    KitSeamHoldSoundDecoder(true);
+    const int sound = LoadTone("tone.wav");
+    ASSERT_GE(sound, 0);
+    ASSERT_TRUE(KitSeamWaitForHeldDecoder());
+    WriteFileBytes(PathOf("tone.wav"), std::string(4096, '\xFF'));  // in place, no sound
+    ::testing::internal::CaptureStderr();
+    KitSeamHoldSoundDecoder(false);
+    KitSeamWaitForSounds();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(StartSound(sound, PLAY_BACKGROUND, 1), 0);
+    EXPECT_EQ(KitSeamVoicesPlaying(sound), 1);
+}
+
 struct GarbledCase {
     const char* fixture;  // a header we play, then a body that does not decode
     const char* reason;

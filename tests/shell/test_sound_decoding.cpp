@@ -58,6 +58,37 @@ TEST_F(SoundDecodingTest, ATrackNotYetDecodedStartsOnTheCallThatSwitchesToIt) {
     }
 }
 
+// A start the decoding outlasts is kept to play when the decoding ends, and counts as playing:
+// the music switches halt it as they halt a playing track, before and after the decoder plays
+// it.
+TEST_F(SoundDecodingTest, TheMusicSwitchesHaltAKeptLoopingStart) {
+    KitSeamSetSoundStartWait(0);
+    KitSeamStallSoundDecoder(true);
+    ASSERT_EQ(LoadAssets(), 1);
+    const int stage = musicHandles[MUSIC_STAGE];
+    const int boss = musicHandles[MUSIC_BOSS];
+    SwitchMusic(MUSIC_STAGE);
+    EXPECT_TRUE(KitSeamSoundStartKept(stage));
+    EXPECT_EQ(IsSoundPlaying(stage), 1);
+    SwitchMusic(MUSIC_BOSS);  // halts the kept stage track
+    EXPECT_FALSE(KitSeamSoundStartKept(stage));
+    EXPECT_TRUE(KitSeamSoundStartKept(boss));
+    StopAllMusic();
+    EXPECT_FALSE(KitSeamSoundStartKept(boss));
+    SwitchMusic(MUSIC_STAGE);
+    SwitchMusic(MUSIC_STAGE);  // kept already: not started twice
+    EXPECT_EQ(Starts(MUSIC_STAGE), 2);
+
+    KitSeamStallSoundDecoder(false);
+    KitSeamWaitForSounds();  // the decoder plays the kept stage track
+    EXPECT_EQ(Playing(MUSIC_STAGE), 1);
+    EXPECT_EQ(IsSoundPlaying(stage), 1);
+    EXPECT_EQ(TracksPlaying(), 1);
+    StopAllMusic();
+    EXPECT_EQ(TracksPlaying(), 0);
+    EXPECT_EQ(Starts(MUSIC_BOSS), 1);
+}
+
 TEST_F(SoundDecodingTest, ATrackThatDoesNotDecodePlaysOnSilentlyAfterOneLine) {
     const std::string bad = PathIn(dir, musicFiles[MUSIC_BOSS]);
     std::filesystem::copy_file(TEST_FIXTURE_DIR "/kit/garbled_body.wav", bad,
