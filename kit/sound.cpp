@@ -6,9 +6,9 @@
 // Loading a sound reads its file whole into memory, once, and checks those bytes: a regular file
 // within the size limit, of a kind we play, whose decoded form fits the limit of one sound and
 // what is left of the budget of all sounds. The same bytes are kept for the decoding, and freed
-// when it ends; while files waiting for it pass a limit, a load waits for the decoder to catch
-// up, so that hand-made files at their limit do not pile up in memory. The decoding is left to a thread of this room, which decodes the sounds in load order into
-// buffers of exactly the size the check found, so the first frame does not wait for five music
+// when it ends; while the files waiting for it pass a limit, a load waits for the decoder to
+// catch up, so that hand-made files at their limit do not pile up in memory. The decoding is
+// left to a thread of this room, which decodes the sounds in load order into buffers of exactly the size the check found, so the first frame does not wait for five music
 // tracks, and the mixer is only ever handed samples of its own form. A start of a sound still
 // waiting for its decoding has that sound decoded next and waits for it, but no longer than a
 // frame can spare: a start that the decoding outlasts is kept, and the decoder plays it as soon
@@ -342,16 +342,31 @@ int64_t FrameWaitLimitNs() {
     return kitSeam.soundStartWaitMs < 0 ? -1 : kitSeam.soundStartWaitMs * 1000000LL;
 }
 
-// Waits, before a file of `bytes` is kept for its decoding, until the files kept before it leave
-// room for it, having the decoder take them in load order.
-void MakeRoomForFile(int64_t bytes) {
-    for (int i = 0; i < soundCount; ++i) {
-        {
-            std::lock_guard<std::mutex> hold(decoder.lock);
-            if (decoder.keptFileBytes + bytes <= KEPT_FILES_LIMIT) return;
+// Waits, before a file of `bytes` is kept for the decoding of sound `sound`, until the files
+// kept before it leave room for it, having the decoder take them in load order; false, at once,
+// when the player asks to quit meanwhile.
+bool MakeRoomForFile(int sound, int64_t bytes) {
+    std::unique_lock<std::mutex> hold(decoder.lock);
+    for (int i = 0; i < sound && decoder.keptFileBytes + bytes > KEPT_FILES_LIMIT; ++i) {
+        SoundSlot& slot = sounds[i];
+        const auto decoded = [&slot] {
+            return slot.state.load(std::memory_order_acquire) != SOUND_WAITING;
+        };
+        while (!decoded()) {
+            decoder.wanted = i;
+            decoder.work.notify_all();
+            if (decoder.decoded.wait_for(hold, std::chrono::milliseconds(50), decoded)) break;
+            hold.unlock();
+            const bool quit = KitQuitAsked();
+            hold.lock();
+            if (quit) {
+                decoder.wanted = -1;
+                return false;
+            }
         }
-        WaitUntilDecoded(i);
+        decoder.wanted = -1;
     }
+    return true;
 }
 
 // Waits for the decoding of a sound a start asks for, as long as the frame can spare: while
@@ -515,7 +530,12 @@ int ReadSoundFile(const char* path, int voices, int /*unused*/) {
         slot.state.store(SOUND_MUTE);
         return sound;
     }
-    MakeRoomForFile(static_cast<int64_t>(file.size));
+    // Quitting, the game plays no more: the sound is left mute.
+    if (!MakeRoomForFile(sound, static_cast<int64_t>(file.size))) {
+        KitFreeDataBytes(&file);
+        slot.state.store(SOUND_MUTE);
+        return sound;
+    }
     {
         std::lock_guard<std::mutex> hold(decoder.lock);
         decoder.keptFileBytes += static_cast<int64_t>(file.size);

@@ -315,6 +315,28 @@ TEST_F(KitSoundBoundsTest, TheSoundsTogetherStayWithinTheirBudget) {
     EXPECT_EQ(ReadSoundFile("quarter.wav", 3, -1), 0);
 }
 
+// Files wait in memory for their decodings, three at their limit at most: a fourth waits at
+// its load until the decoder has done with the first.
+TEST_F(KitSoundBoundsTest, FilesWaitingForTheirDecodingsStayWithinTheirLimit) {
+    KitSeamHoldSoundDecoder(true);
+    int sounds[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "full" + std::to_string(i);
+        WriteFileBytes(PathOf(name), WaveBytes(WAVE_PCM, 2, 44100, 16, KIT_SOUND_FILE_LIMIT - 44));
+        std::filesystem::resize_file(PathOf(name), KIT_SOUND_FILE_LIMIT);  // sparse: silence
+        if (i < 3) sounds[i] = ReadSoundFile(name.c_str(), 3, -1);
+    }
+    ASSERT_TRUE(KitSeamWaitForHeldDecoder());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(KitSeamSoundDecoded(sounds[i])) << i;
+    sounds[3] = ReadSoundFile("full3", 3, -1);
+    ASSERT_GE(sounds[3], 0);
+    EXPECT_TRUE(KitSeamSoundDecoded(sounds[0]));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(KitSeamSoundDecoded(sounds[i])) << i;
+    KitSeamWaitForSounds();
+    EXPECT_EQ(StartSound(sounds[3], PLAY_BACKGROUND, 1), 0);
+    EXPECT_EQ(KitSeamVoicesPlaying(sounds[3]), 1);
+}
+
 // The three headers of a stream on its first page, with `setup` among them; then a page of
 // another stream and an ordinary stream.
 std::string HeadersOnOnePage(const std::string& setup) {
