@@ -1,5 +1,8 @@
 // Whatever a sound file says, the kit holds bounded memory and time for it: the decoded size
-// of every sound comes from its headers, pages or frames before anything is allocated; a sound
+// of every sound comes from its headers, pages or frames before anything is allocated, and the
+// decoders are given exactly what the check read, however the file lays it out (Ogg Vorbis
+// headers sharing a page or split across pages, other streams beside, chained links, chunks
+// before a WAVE's format); files waiting for their decodings are kept within a limit; a sound
 // longer than the limit decoded, or one that would pass the budget of all sounds, is refused at
 // load; one whose form the kit will not convert, or whose Vorbis headers ask libvorbis for too
 // much, stays silent with one line; a decoding stops between its pieces when asked; a start

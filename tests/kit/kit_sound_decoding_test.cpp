@@ -1,8 +1,8 @@
 // Sounds are checked when they load and decoded afterwards by the kit's own thread: a start
 // that comes before the decoding plays on that same call, a file that passes the check but does
-// not decode leaves a mute handle and one line naming it, the shut-down waits for a decoding in
-// progress, and the files refused at load (not a sound of a kind we play, not a regular file,
-// too large) give no handle.
+// not decode leaves a mute handle and one line naming it, a file rewritten after it loaded
+// decodes as it was when checked, the shut-down waits for a decoding in progress, and the files
+// refused at load (not a sound of a kind we play, not a regular file, too large) give no handle.
 #include <sys/stat.h>
 #include <unistd.h>
 

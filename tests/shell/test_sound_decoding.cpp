@@ -1,5 +1,6 @@
 // The music tracks and the sound effects are decoded after the start by the kit's own thread:
-// each track still starts on the call, and the frame, that switches to it; a track or an effect
+// each track still starts on the call, and the frame, that switches to it, and a start kept for
+// the end of a decoding is halted by the music switches like a playing one; a track or an effect
 // that passes the check at load but does not decode plays on silently after one line; an effect
 // that is no sound at all, or longer than the limit decoded, is silent with one line too; a
 // track that is no small regular file, or longer than the limit decoded, stops the start like
