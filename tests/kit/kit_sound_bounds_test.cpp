@@ -380,8 +380,8 @@ TEST_F(KitSoundBoundsTest, SoundsTheKitWillNotDecodeStaySilentWithOneLine) {
         // The headers on the stream's first page, then a page of another stream, then an
         // ordinary stream: the codebook of 2^20 entries would overflow the decoder's stack.
         {"Ogg Vorbis headers sharing a page before another stream",
-         HeadersOnOnePage(VorbisSetupOfCodebooks(1, 1 << 20, 20)),
-         "a Vorbis setup of 1048576 codebook entries (1048576 in one), 0 values and 0 "
+         HeadersOnOnePage(VorbisSetupOfResidues(1, 1 << 20, 1, 2)),
+         "a Vorbis setup of 1048576 codebook entries (1048576 in one), 0 values and 4 "
          "partition cells, more than the kit decodes"},
         {"Ogg Vorbis headers sharing a page, of 255 codebooks of 2^22 entries",
          HeadersOnOnePage(VorbisSetupOfCodebooks(255, 1 << 22, 22)),
