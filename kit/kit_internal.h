@@ -44,6 +44,10 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
+    // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
+    // log adds no allocation to a frame.
+    char soundCalls[4096] = "";
+    size_t soundCallsLength = 0;
 };
 
 extern KitSettings kitSettings;
@@ -74,6 +78,9 @@ void KitSoundStart();
 void KitSoundEnd();
 // A frame has been shown: the next one may wait for sound decodings afresh.
 void KitSoundFrameShown();
+// Notes a StartSound (playType >= 0) or a HaltSound (playType -1) of the sound loaded from
+// `path` in the seam's log of sound calls, when the seam is on.
+void KitSeamNoteSoundCall(const char* path, int playType);
 void KitInputStart();
 void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);

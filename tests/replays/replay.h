@@ -21,7 +21,11 @@
 // boss-phase (hopping, transforming, bouncing, final; none once the boss is gone), boss-hp N,
 // boss-at X Y (its centre, cut to whole pixels), event NAME 0|1 (whether that timer runs:
 // lifebar-fill, sign-open, sign-close, player-dying, retry, stage-clear, boss-death,
-// white-fade), message TEXT (the rest of the line is a line now in the message log).
+// white-fade), message TEXT (the rest of the line is a line now in the message log),
+// scene-timer N, title-choice N (shown number), stage-select 0|1 (the code keyed),
+// code-position N, help 0|1 (the help picture up), music NAME (the tracks playing, joined by
+// "+": death, stage, help, boss, ending; none), fps-shown 0|1, fade N (fade-in frames left),
+// ending-done 0|1 (the credits scrolled out), player-image N (the player's image index).
 #pragma once
 
 #include <cstdio>
@@ -35,6 +39,8 @@
 
 #include "actors/boss.h"
 #include "actors/player.h"
+#include "flow/scenes.h"
+#include "shell/assets.h"
 #include "stage/cell_events.h"
 #include "tests/flow/game_driver.h"
 
@@ -198,6 +204,19 @@ inline const char* BossPhaseName() {
     }
 }
 
+// The music tracks playing, in the words of replay files.
+inline std::string MusicPlaying() {
+    static const char* const names[MUSIC_TRACK_COUNT] = {"death", "stage", "help", "boss",
+                                                         "ending"};
+    std::string playing;
+    for (int i = 0; i < MUSIC_TRACK_COUNT; ++i) {
+        if (IsSoundPlaying(musicHandles[i]) == 0) continue;
+        if (!playing.empty()) playing += "+";
+        playing += names[i];
+    }
+    return playing.empty() ? "none" : playing;
+}
+
 // The timer slot of an event's name in replay files, or -1.
 inline int EventTimerIndex(const std::string& name) {
     static const std::pair<const char*, int> names[] = {
@@ -259,6 +278,16 @@ inline std::string ReplayActual(const ReplayStep& step) {
         }
         return "(not in the message log)";
     }
+    if (field == "scene-timer") return number(gameState.sceneTimer);
+    if (field == "title-choice") return number(gameState.titleStageChoice + 1);
+    if (field == "stage-select") return number(gameState.stageSelectUnlocked);
+    if (field == "code-position") return number(gameState.codePosition);
+    if (field == "help") return number(helpShown);
+    if (field == "music") return MusicPlaying();
+    if (field == "fps-shown") return number(gameState.fpsShown);
+    if (field == "fade") return number(gameState.fadeCounter);
+    if (field == "ending-done") return number(endingDone);
+    if (field == "player-image") return number(playerActor.frame);
     return "(unknown field " + field + ")";
 }
 
@@ -272,9 +301,33 @@ inline std::string ReplayExpected(const ReplayStep& step) {
     return value;
 }
 
-// Puts the game where the replay begins: the splash, or a stage's intro.
+// A hash of the back buffer as it stands (FNV-1a over its 0xRRGGBB pixels).
+inline uint64_t BackBufferHash() {
+    static uint32_t picture[640 * 480];
+    const int w = KitSeamBackBufferWidth(), h = KitSeamBackBufferHeight();
+    if (!KitSeamReadBackBuffer(picture, w, h)) return 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < w * h; ++i) hash = (hash ^ picture[i]) * 1099511628211ull;
+    return hash;
+}
+
+// What a replay's fingerprint keeps of a frame's picture: a few hex digits of its hash, folded
+// so that every pixel's every bit counts in them.
+constexpr int FRAME_PICTURE_DIGITS = 4;
+inline std::string FramePictureCode() {
+    uint64_t hash = BackBufferHash();
+    hash ^= hash >> 32;
+    hash ^= hash >> 16;
+    char code[8];
+    std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(hash & 0xFFFF));
+    return code;
+}
+
+// Puts the game where the replay begins: the splash, or a stage's intro. The sound calls of a
+// stage's start stay in the seam's log, as those before the first frame.
 inline void BeginReplay(const Replay& replay) {
     ResetGameForTest(replay.seed);
+    KitSeamTakeSoundCalls();  // the halts of the reset: they depend on what played before
     if (replay.stage == 0) return;
     gameState.stageIndex = replay.stage - 1;
     gameState.titleStageChoice = replay.stage - 1;
@@ -283,9 +336,11 @@ inline void BeginReplay(const Replay& replay) {
 }
 
 // Plays the replay from its beginning; every expectation that fails adds a line to failures,
-// and each checkpoint reached calls atCheckpoint with its name and the frames played.
+// each checkpoint reached calls atCheckpoint with its name and the frames played, and each
+// frame drawn calls afterFrame with its number (the first is 1).
 inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures,
-                      const std::function<void(const std::string&, int)>& atCheckpoint = {}) {
+                      const std::function<void(const std::string&, int)>& atCheckpoint = {},
+                      const std::function<void(int)>& afterFrame = {}) {
     BeginReplay(replay);
     int frames = 0;
     for (const ReplayStep& step : replay.steps) {
@@ -294,8 +349,11 @@ inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures,
             continue;
         }
         if (!step.expectation) {
-            StepFrames(step.frames, step.keys);
-            frames += step.frames;
+            for (int i = 0; i < step.frames; ++i) {
+                StepFrame(step.keys);
+                ++frames;
+                if (afterFrame) afterFrame(frames);
+            }
             continue;
         }
         std::string actual = ReplayActual(step), expected = ReplayExpected(step);
