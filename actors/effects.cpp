@@ -12,14 +12,6 @@
 
 int glowImage = -1;
 
-namespace {
-
-// Glows are drawn turned, at up to 1.44 times the picture's size, hundreds at a time: a glow
-// picture beyond this side would make a busy frame overrun its time. The shipped one is 64.
-constexpr int GLOW_SIDE_LIMIT = 256;
-
-}  // namespace
-
 int LoadGlowImage() {
     SetNextGraphSideLimit(GLOW_SIDE_LIMIT);
     glowImage = ReadGraphFile("dats\\bmpaa.png", 0);

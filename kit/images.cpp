@@ -231,7 +231,9 @@ int columnOf[MAX_TURNED_SIDE];
 int rowIndexOf[MAX_TURNED_SIDE];
 const uint32_t* rowOf[MAX_TURNED_SIDE];
 
-constexpr int WEIGHED_SIDE = 128;  // the largest scaled picture whose weighed copy the kit keeps
+// The largest scaled picture whose weighed copy the kit keeps: a picture of 128 pixels a side
+// at 1.44 times its size and below, drawn hundreds of times a frame, is added from its copy.
+constexpr int WEIGHED_SIDE = 192;
 constexpr int WEIGHED_COPIES = 8;
 
 // A part of a picture scaled (and mirrored) as an additive draw with p adds it: each colour
