@@ -5,12 +5,15 @@
 // so: a picture at its limits decodes in well under a second, but start-up must end at once.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <jpeglib.h>
-#include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <png.h>
 
 #include "kit/data_files.h"
 #include "kit/kit_internal.h"

@@ -4,10 +4,13 @@
 // libjpeg from a scan script or by hand with empty scans.
 #pragma once
 
-#include <jpeglib.h>
-
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
