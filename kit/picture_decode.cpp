@@ -185,7 +185,9 @@ SDL_Surface* DecodeJpeg(const uint8_t* bytes, size_t size, QuitWatch* quit) {
 
 // ---- BMP ----------------------------------------------------------------------------------
 
-SDL_Surface* DecodeBmp(const uint8_t* bytes, size_t size) {
+// SDL's loader, quick within the pixel limit, does not ask about quitting itself: asked first.
+SDL_Surface* DecodeBmp(const uint8_t* bytes, size_t size, QuitWatch* quit) {
+    if (quit->Asked()) return nullptr;
     SDL_RWops* memory = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (memory == nullptr) return nullptr;
     SDL_Surface* loaded = IMG_LoadBMP_RW(memory);
@@ -203,12 +205,10 @@ SDL_Surface* KitDecodePicture(const uint8_t* bytes, size_t size, const KitPictur
     if (reason != nullptr && reasonSize > 0) reason[0] = '\0';
     QuitWatch quit;
     SDL_Surface* pixels = nullptr;
-    // Asked first, too: SDL's BMP loader, quick within the pixel limit, does not ask itself.
-    const PictureFormat format = quit.Asked() ? PICTURE_UNKNOWN : header.format;
-    switch (format) {
+    switch (header.format) {
         case PICTURE_PNG: pixels = DecodePng(bytes, size, KIT_PICTURE_SIDE_LIMIT, &quit); break;
         case PICTURE_JPEG: pixels = DecodeJpeg(bytes, size, &quit); break;
-        case PICTURE_BMP: pixels = DecodeBmp(bytes, size); break;
+        case PICTURE_BMP: pixels = DecodeBmp(bytes, size, &quit); break;
         default: break;
     }
     if (quit.asked) {
