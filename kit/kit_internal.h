@@ -38,12 +38,17 @@ struct KitSeam {
     int padBits = 0;
     bool devicePad = false;  // read the pad from SDL's devices (virtual ones in tests)
     uint32_t clock = 0;
+    int64_t calendarSeconds = 0;
     uint32_t slept = 0;
     char lockName[128] = "";
     bool messageShown = false;
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
+    // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
+    // log adds no allocation to a frame.
+    char soundCalls[4096] = "";
+    size_t soundCallsLength = 0;
 };
 
 extern KitSettings kitSettings;
@@ -74,6 +79,9 @@ void KitSoundStart();
 void KitSoundEnd();
 // A frame has been shown: the next one may wait for sound decodings afresh.
 void KitSoundFrameShown();
+// Notes a StartSound (playType >= 0) or a HaltSound (playType -1) of the sound loaded from
+// `path` in the seam's log of sound calls, when the seam is on.
+void KitSeamNoteSoundCall(const char* path, int playType);
 void KitInputStart();
 void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);
@@ -85,8 +93,8 @@ const char* ProgramName();
 void KitReport(const char* what, const char* detail);
 
 // True once the player has asked the game to end (a closed window, SIGTERM, SIGINT), looking
-// for new requests (main thread only: it pumps the window's events). Long work on the main thread, such
-// as decoding a picture, asks it now and then and stops when it says so.
+// for new requests (main thread only: it pumps the window's events). Long work on the main
+// thread, such as decoding a picture, asks it now and then and stops when it says so.
 bool KitQuitAsked();
 
 // ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------
