@@ -151,6 +151,10 @@ void KitSeamRequestClose() {
     SDL_PushEvent(&quit);
 }
 
+void KitSeamWatchStartUp(bool watch) {
+    kitSeam.watchStartUp = watch;
+}
+
 void KitSeamPauseWithoutFocus(bool pause) {
     kitSeam.pauseWithoutFocus = pause;
 }

@@ -1,7 +1,10 @@
 // The kit's system room: settings made before start-up, starting and ending the kit (window,
-// renderer, back buffer and the other rooms), the message pump, the clock and Sleep, the
-// single-instance lock, error messages and the resolution of the game's file names.
+// renderer, back buffer and the other rooms), the message pump and the player's request to quit,
+// the clock and Sleep, the single-instance lock, error messages and the resolution of the game's
+// file names.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -36,6 +41,8 @@ constexpr const char* LOCK_CACHE_FOLDER = "pomurikone";
 constexpr int MAX_SCREEN_SIDE = 4096;
 
 int instanceLockFd = -1;
+
+uint64_t MonotonicNs();
 
 bool IsHeadlessDriver(const char* driver) {
     return driver != nullptr &&
@@ -151,9 +158,11 @@ bool AcquireInstanceLock(const char* name) {
         std::snprintf(why, sizeof why, "%s", std::strerror(error));
     }
     if (fd < 0) {
+        char shown[ShownNameSize(sizeof path)];
         std::fprintf(stderr,
                      "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
-                     ProgramName(), path[0] != '\0' ? " " : "", path, why);
+                     ProgramName(), path[0] != '\0' ? " " : "", ShownName(path, shown, sizeof shown),
+                     why);
         return true;
     }
     instanceLockFd = fd;
@@ -167,10 +176,125 @@ void ReleaseInstanceLock() {
     instanceLockFd = -1;
 }
 
-// Undoes whatever part of start-up has been done; used by EndMediaSystem and by failures.
+// ---- The player's request to quit ----------------------------------------------------------
+
+// SIGTERM and SIGINT are taken by the kit, not by SDL: SDL's handler is only heard when the
+// window's events are pumped, which work on the main thread (a picture decoding) may not do for
+// long. The kit's handler notes the request, which ProcessMessage and KitQuitAsked read as a
+// closed window, and wakes the start-up watch.
+constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT};
+// KitQuitAsked looks at the window's events at most this often: a closed window is still heard
+// at once, and asking in a decoder's inner loop costs nothing.
+constexpr uint32_t QUIT_PUMP_PERIOD_MS = 5;
+// A quit asked during start-up ends the process after this long even when the work under way
+// does not stop for it, so that every quit is over within the second.
+constexpr uint64_t START_UP_QUIT_GRACE_NS = 700ull * 1000 * 1000;
+
+std::atomic<bool> quitSignalled{false};
+struct sigaction savedActions[std::size(QUIT_SIGNALS)];
+bool signalTaken[std::size(QUIT_SIGNALS)] = {};
+bool quitPumped = false;
+uint32_t lastQuitPumpMs = 0;
+
+// The start-up watch, a thread from the kit's start until its first frame: once a quit has been
+// asked it gives start-up the grace above to end, then ends the process itself (the lock goes
+// with it). It is woken through a pipe, which a signal handler may write to; the pipe is made
+// once and kept, so a handler never writes to a descriptor closed meanwhile.
+int watchPipe[2] = {-1, -1};
+std::thread watch;
+std::atomic<bool> quitNoted{false};  // a quit was asked while the watch ran
+std::atomic<bool> watchEnd{false};   // start-up is over without a quit, or the kit has ended
+
+void WakeWatch() {
+    if (watchPipe[1] < 0) return;
+    const ssize_t written = write(watchPipe[1], "", 1);
+    (void)written;
+}
+
+void OnQuitSignal(int) {
+    const int savedErrno = errno;
+    quitSignalled.store(true);
+    quitNoted.store(true);
+    WakeWatch();
+    errno = savedErrno;
+}
+
+// Takes the quit signals that still do what they do by default; one the game was started
+// ignoring (SIGINT in a background job) stays ignored.
+void TakeQuitSignals() {
+    quitSignalled = false;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        signalTaken[i] = sigaction(QUIT_SIGNALS[i], nullptr, &savedActions[i]) == 0 &&
+                         savedActions[i].sa_handler == SIG_DFL &&
+                         sigaction(QUIT_SIGNALS[i], &action, nullptr) == 0;
+    }
+}
+
+void GiveBackQuitSignals() {
+    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        if (signalTaken[i]) sigaction(QUIT_SIGNALS[i], &savedActions[i], nullptr);
+        signalTaken[i] = false;
+    }
+}
+
+void WatchStartUp() {
+    uint64_t deadline = 0;
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline != 0) {
+            const uint64_t now = MonotonicNs();
+            if (now >= deadline) _exit(0);
+            timeoutMs = static_cast<int>((deadline - now + 999999) / 1000000);
+        }
+        pollfd wake{watchPipe[0], POLLIN, 0};
+        poll(&wake, 1, timeoutMs);
+        char drained[64];
+        while (read(watchPipe[0], drained, sizeof drained) > 0) {
+        }
+        if (watchEnd.load()) return;
+        if (deadline == 0 && quitNoted.load()) deadline = MonotonicNs() + START_UP_QUIT_GRACE_NS;
+    }
+}
+
+void StartWatch() {
+    quitNoted = false;
+    watchEnd = false;
+    if (kitSeam.enabled && !kitSeam.watchStartUp) return;
+    if (watchPipe[0] < 0 && pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        watchPipe[0] = watchPipe[1] = -1;
+        return;
+    }
+    watch = std::thread(WatchStartUp);
+}
+
+// The watch goes when start-up is over without a quit; `join` waits for it (at the kit's end).
+void EndWatch(bool join) {
+    watchEnd = true;
+    WakeWatch();
+    if (join && watch.joinable()) watch.join();
+}
+
+// A quit asked during start-up starts the watch's grace.
+void NoteQuit() {
+    if (watchEnd.load() || quitNoted.load()) return;
+    quitNoted = true;
+    WakeWatch();
+}
+
+uint32_t QuitClockMs() {
+    return kitSeam.enabled ? kitSeam.clock : static_cast<uint32_t>(MonotonicNs() / 1000000);
+}
+
+// Undoes whatever part of start-up has been done; used by EndMediaSystem and by failures. The
+// watch and the signals go last: a quit asked during start-up is still watched while the kit
+// shuts down.
 void TearDown() {
-    KitInputEnd();
     KitSoundEnd();
+    KitInputEnd();
     KitTextEnd();
     KitImagesEnd();
     if (kitSystem.backBuffer != nullptr) SDL_DestroyTexture(kitSystem.backBuffer);
@@ -180,6 +304,9 @@ void TearDown() {
     if (SDL_WasInit(0) != 0) SDL_Quit();
     kitSystem = KitSystem{};
     ReleaseInstanceLock();
+    EndWatch(true);
+    GiveBackQuitSignals();
+    quitPumped = false;
 }
 
 // An X server that offers no direct rendering (neither DRI3 nor DRI2: Xvfb, a remote display,
@@ -320,11 +447,19 @@ int InitMediaSystem() {
         KitReport("cannot start", "the kit is already running");
         return -1;
     }
+    // From here on a quit is the player's at any moment, the lock's message box included.
+    TakeQuitSignals();
+    StartWatch();
     if (!kitSeam.enabled || kitSeam.lockName[0] != '\0') {
         const char* name = kitSeam.lockName[0] != '\0' ? kitSeam.lockName : DEFAULT_LOCK_NAME;
-        if (!AcquireInstanceLock(name)) return -1;
+        if (!AcquireInstanceLock(name)) {
+            TearDown();
+            return -1;
+        }
     }
 
+    // Every hint is set before the sound starts: SDL's audio thread reads hints.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Nearest-neighbour everywhere: the picture is pixel art, scaled by whole steps.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The software renderer draws into the window surface; unless told otherwise SDL would
@@ -397,8 +532,9 @@ int InitMediaSystem() {
         TearDown();
         return -1;
     }
-    KitSoundStart();
+    // Input first: it sets a hint, and SDL's audio thread reads hints from the sound's start.
     KitInputStart();
+    KitSoundStart();
 
     if ((SDL_GetWindowFlags(kitSystem.window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
         kitSystem.hasFocus = true;
@@ -417,6 +553,7 @@ namespace {
 
 // Set while ProcessMessage waits for the focus; the seam's tests look from another thread.
 std::atomic<bool> waitingForFocus{false};
+constexpr int FOCUS_WAIT_MS = 100;
 
 // Lost focus pauses the game, but only once it ever had focus: a window that never got it (no
 // window manager, dummy driver) must not hang the game.
@@ -432,6 +569,9 @@ int ProcessMessage() {
     SDL_Event event;
     kitSystem.exposed = false;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (quitSignalled.load()) kitSystem.closed = true;
+    // The first frame: start-up is over.
+    if (!kitSystem.closed && !watchEnd.load()) EndWatch(false);
     if (PausedForFocus()) {
         waitingForFocus = true;
         while (PausedForFocus()) {
@@ -442,9 +582,10 @@ int ProcessMessage() {
                 kitSystem.exposed = false;
                 PresentBackBuffer();
             }
-            if (SDL_WaitEvent(&event) == 0) break;
-            HandleEvent(event);
+            // Woken now and then to hear a quit signal, which brings no event.
+            if (SDL_WaitEventTimeout(&event, FOCUS_WAIT_MS) != 0) HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
+            if (quitSignalled.load()) kitSystem.closed = true;
         }
         waitingForFocus = false;
     }
@@ -452,11 +593,26 @@ int ProcessMessage() {
 }
 
 bool KitQuitAsked() {
-    if (!kitSystem.started) return false;
-    // Peeking leaves every other event queued for the frame loop.
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) kitSystem.closed = true;
+    if (quitSignalled.load()) kitSystem.closed = true;
+    if (!kitSystem.closed && kitSystem.started) {
+        const uint32_t now = QuitClockMs();
+        if (!quitPumped || now - lastQuitPumpMs >= QUIT_PUMP_PERIOD_MS) {
+            quitPumped = true;
+            lastQuitPumpMs = now;
+            // Peeking leaves every other event queued for the frame loop. SDL sends SDL_QUIT
+            // when its last window is closed.
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+                kitSystem.closed = true;
+            }
+        }
+    }
+    if (kitSystem.closed) NoteQuit();
     return kitSystem.closed;
+}
+
+int QuitRequested() {
+    return KitQuitAsked() ? 1 : 0;
 }
 
 bool KitSeamWaitingForFocus() {
@@ -577,6 +733,26 @@ void ShowErrorMessage(const char* title, const char* text) {
                   (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
     }
     if (display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, kitSystem.window);
+}
+
+char* ShownName(const char* name, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return out;
+    size_t used = 0;
+    for (const char* at = name != nullptr ? name : ""; *at != '\0'; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        char piece[5] = {static_cast<char>(byte), '\0'};
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(piece, sizeof piece, "\\x%02x", byte);
+        } else if (byte == '\\') {
+            std::snprintf(piece, sizeof piece, "\\\\");
+        }
+        const size_t length = std::strlen(piece);
+        if (used + length >= outSize) break;
+        std::memcpy(out + used, piece, length);
+        used += length;
+    }
+    out[used] = '\0';
+    return out;
 }
 
 char* ResolveGamePath(const char* gamePath, char* out, size_t outSize) {
