@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -109,8 +110,11 @@ void MakeLockCacheFolder(char* folder) {
 
 // Opens (making it when missing) the lock file `name`.lock in `folder`, which only the user may
 // write to: so no one else can take the name first, or put a link there that would make the game
-// open or make a file elsewhere. Returns the descriptor, or -1 with the reason written.
-int OpenLockFile(const char* folder, const char* name, char* why, size_t whySize) {
+// open or make a file elsewhere. The file must be the user's; one others could open (left by
+// `touch`, say) is made the user's alone, and `wasOpen` says so: someone else may have opened it
+// before, and may hold it. Returns the descriptor, or -1 with the reason written.
+int OpenLockFile(const char* folder, const char* name, bool* wasOpen, char* why,
+                 size_t whySize) {
     const int directory = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
     int fd = -1;
@@ -124,38 +128,93 @@ int OpenLockFile(const char* folder, const char* name, char* why, size_t whySize
         char file[sizeof kitSeam.lockName + 8];
         std::snprintf(file, sizeof file, "%s.lock", name);
         fd = openat(directory, file, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) std::snprintf(why, whySize, "%s", std::strerror(errno));
+        struct stat lock;
+        if (fd < 0 || fstat(fd, &lock) != 0) {
+            std::snprintf(why, whySize, "%s", std::strerror(errno));
+        } else if (!S_ISREG(lock.st_mode)) {
+            std::snprintf(why, whySize, "it is not a regular file");
+        } else if (lock.st_uid != geteuid()) {
+            std::snprintf(why, whySize, "it belongs to another user");
+        } else if ((lock.st_mode & 077) != 0) {
+            *wasOpen = true;
+            if (fchmod(fd, 0600) != 0) std::snprintf(why, whySize, "%s", std::strerror(errno));
+        }
+        if (fd >= 0 && why[0] != '\0') {
+            close(fd);
+            fd = -1;
+        }
     }
     if (directory >= 0) close(directory);
     return fd;
 }
 
-// False only when another copy of the game holds the lock. The single copy is a convenience:
-// when the lock cannot be had for any other reason, the game says so and plays all the same.
+// Whether a process of another user holds a lock on the open file `fd`, as the system's list of
+// locks tells (false when it cannot tell: then the lock is taken for another copy's).
+bool HeldByAnotherUser(int fd) {
+    struct stat lock;
+    FILE* locks = fstat(fd, &lock) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
+    if (locks == nullptr) return false;
+    bool other = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, locks) != nullptr) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" first.
+        char kind[16];
+        long pid;
+        unsigned int major;
+        unsigned int minor;
+        unsigned long long inode;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor,
+                        &inode) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || inode != lock.st_ino ||
+            makedev(major, minor) != lock.st_dev || pid <= 0) {
+            continue;
+        }
+        char process[64];
+        std::snprintf(process, sizeof process, "/proc/%ld", pid);
+        struct stat holder;
+        if (stat(process, &holder) == 0 && holder.st_uid != geteuid()) other = true;
+    }
+    std::fclose(locks);
+    return other;
+}
+
+// False only when another copy of the game holds the lock: a process of the user holds the
+// user's own lock file, which no one else could open. The single copy is a convenience: when the
+// lock cannot be had for any other reason, the game says so and plays all the same.
 bool AcquireInstanceLock(const char* name) {
     char folder[1024];
     char path[1024] = "";
     char why[256] = "";
     bool inCache = false;
+    bool wasOpen = false;
     int fd = -1;
     if (!LockFolderPath(folder, sizeof folder, &inCache)) {
         std::snprintf(why, sizeof why, "no runtime folder (XDG_RUNTIME_DIR) and no home folder");
     } else {
         if (inCache) MakeLockCacheFolder(folder);
         KitSeamInstanceLockPath(name, path, sizeof path);
-        fd = OpenLockFile(folder, name, why, sizeof why);
+        fd = OpenLockFile(folder, name, &wasOpen, why, sizeof why);
     }
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        // Someone who opened the file while others could (before it was made the user's alone)
+        // holds it still: that is no proof of another copy.
+        const bool otherUser = error == EWOULDBLOCK && !wasOpen && HeldByAnotherUser(fd);
         close(fd);
         fd = -1;
-        if (error == EWOULDBLOCK) {
+        if (error == EWOULDBLOCK && !wasOpen && !otherUser) {
             // Started from a desktop launcher, a line on standard error alone shows nothing.
             ShowErrorMessage(ProgramName(),
                              "cannot start: another copy of the game is already running");
             return false;
         }
-        std::snprintf(why, sizeof why, "%s", std::strerror(error));
+        if (wasOpen) {
+            std::snprintf(why, sizeof why, "it is held, but it was open to other users");
+        } else if (otherUser) {
+            std::snprintf(why, sizeof why, "it is held by another user");
+        } else {
+            std::snprintf(why, sizeof why, "%s", std::strerror(error));
+        }
     }
     if (fd < 0) {
         char shown[ShownNameSize(sizeof path)];
