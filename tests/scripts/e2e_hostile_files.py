@@ -169,10 +169,13 @@ class Row:
     """One run of the game. `make(game)` changes the copy of the data in folder `game` (and may
     return a cleanup); `until` is "itself" (the game ends on its own), "first frame" (the game
     is sent `signal` once it has drawn its first frame) or the data file (as "dats/x.png") it is
-    sent `signal` while loading, after which it must not open `next_file`."""
+    sent `signal` while loading, after which it must not open `next_file`. Either way the game
+    has spent `busy` seconds of processor time since (in that file, or decoding sounds beside
+    its frames) when it is signalled."""
 
     def __init__(self, name, make, status, lines, until="itself", sig=signal.SIGTERM,
-                 next_file=None, memory_mb=MEMORY_LIMIT_MB, check=None, root_only=False):
+                 next_file=None, memory_mb=MEMORY_LIMIT_MB, check=None, root_only=False,
+                 busy=None):
         self.name = name
         self.make = make
         self.status = status
@@ -183,6 +186,7 @@ class Row:
         self.memory_mb = memory_mb
         self.check = check
         self.root_only = root_only
+        self.busy = busy if busy is not None else 0.0 if until == "first frame" else CPU_BEFORE_SIGNAL_S
 
 
 class Prefix(str):
@@ -196,6 +200,19 @@ def replace(path, data):
 
 def put(name, data):
     return lambda game: replace(game / name, data() if callable(data) else data)
+
+
+MUSIC = ["BGM_qz_cyber01.mp3", "BGM_qz_4_field03.mp3", "BGM_pokutanet.mp3",
+         "BGM_qz_neorock07.mp3", "BGM_qz_acoustic05.mp3"]
+
+
+def longer_music(times):
+    """Every music track `times` as long: its frames over again."""
+    def make(game):
+        for name in MUSIC:
+            track = game / "snds" / name
+            replace(track, track.read_bytes() * times)
+    return make
 
 
 def remove(name):
@@ -306,6 +323,9 @@ ROWS = [
          f"playing on without it"], until="first frame", root_only=True),
     Row("another copy holds the lock", held_by_another_copy, 255,
         [f"{GAME_NAME}: cannot start: another copy of the game is already running"]),
+    # The music decodes beside the game: the quit stops it.
+    Row("SIGTERM while long music decodes", longer_music(3), 0, [], until="first frame",
+        busy=CPU_BEFORE_SIGNAL_S),
     Row("SIGTERM during the longest picture decoding",
         put("dats/moriback.png", lambda: black_png(LARGE_PICTURE_SIDE)), 0, [],
         until="dats/moriback.png", next_file="dats/mori_cave.png"),
@@ -401,26 +421,25 @@ def run_row(row, game_exe, data_root, scratch):
     reader.start()
     started = time.monotonic()
     signalled_at = None
-    cpu_at_open = None
+    cpu_at_reached = None
     while True:
         done, status, usage = os.wait4(pid, os.WNOHANG)
         if done == pid:
             ended = time.monotonic()
             break
         watch.read()
-        if signalled_at is None:
-            if row.until == "first frame" and b"trace frame=" in stderr:
+        reached = (b"trace frame=" in stderr if row.until == "first frame" else
+                   row.until in watch.opened)
+        if signalled_at is None and reached:
+            try:
+                cpu = cpu_seconds(pid)
+            except OSError:
+                cpu = None
+            if cpu_at_reached is None:
+                cpu_at_reached = cpu
+            if cpu is not None and cpu - cpu_at_reached >= row.busy:
                 os.kill(pid, row.sig)
                 signalled_at = time.monotonic()
-            elif row.until in watch.opened:
-                try:
-                    cpu = cpu_seconds(pid)
-                except OSError:
-                    cpu = None
-                cpu_at_open = cpu if cpu_at_open is None else cpu_at_open
-                if cpu is not None and cpu - cpu_at_open >= CPU_BEFORE_SIGNAL_S:
-                    os.kill(pid, row.sig)
-                    signalled_at = time.monotonic()
         if time.monotonic() - started > WALL_CAP_S:
             os.kill(pid, signal.SIGKILL)
             errors.append(f"still running after {WALL_CAP_S:.0f} s: killed")
