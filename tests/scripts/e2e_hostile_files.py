@@ -12,9 +12,7 @@ The data set is taken from dats/ and snds/ beside the executable. Every hostile 
 here, small or sparse; nothing large is stored.
 """
 import ctypes
-import errno
 import os
-import select
 import shutil
 import signal
 import struct
@@ -352,7 +350,7 @@ PENDING_ROWS = [
     Row("Ogg Vorbis headers sharing a page, then another stream",
         put("snds/BGM_qz_4_field03.mp3", vorbis_headers_sharing_a_page), 0,
         [Prefix(f"{GAME_NAME}: cannot decode {{game}}/snds/BGM_qz_4_field03.mp3: ")],
-        until="first frame"),
+        until="first frame", busy=1.0),
 ]
 
 
@@ -422,6 +420,8 @@ def run_row(row, game_exe, data_root, scratch):
     started = time.monotonic()
     signalled_at = None
     cpu_at_reached = None
+    last_cpu_look = started
+    killed = False
     while True:
         done, status, usage = os.wait4(pid, os.WNOHANG)
         if done == pid:
@@ -440,10 +440,23 @@ def run_row(row, game_exe, data_root, scratch):
             if cpu is not None and cpu - cpu_at_reached >= row.busy:
                 os.kill(pid, row.sig)
                 signalled_at = time.monotonic()
-        if time.monotonic() - started > WALL_CAP_S:
+        # A run that has already failed is not waited out.
+        stuck = None
+        if row.until == "itself" and b"trace frame=" in stderr:
+            stuck = "played on: expected to end by itself"
+        elif time.monotonic() - started > WALL_CAP_S:
+            stuck = f"still running after {WALL_CAP_S:.0f} s"
+        elif time.monotonic() - last_cpu_look > 0.1:
+            last_cpu_look = time.monotonic()
+            try:
+                if cpu_seconds(pid) > CPU_LIMIT_S:
+                    stuck = f"over {CPU_LIMIT_S:.0f} s of processor time"
+            except OSError:
+                pass
+        if stuck is not None and not killed:
             os.kill(pid, signal.SIGKILL)
-            errors.append(f"still running after {WALL_CAP_S:.0f} s: killed")
-            signalled_at = None
+            errors.append(f"{stuck}: killed")
+            killed = True
         time.sleep(0.002)
     reader.join()
     os.close(read_end)
@@ -457,7 +470,7 @@ def run_row(row, game_exe, data_root, scratch):
     lines = [line for line in text.splitlines() if not line.startswith("trace ")]
     expected = [line.replace("{game}", str(game)).replace("{runtime}", str(runtime))
                 for line in row.lines]
-    if os.WIFSIGNALED(status):
+    if os.WIFSIGNALED(status) and not killed:
         errors.append(f"ended by signal {os.WTERMSIG(status)}")
     elif os.WEXITSTATUS(status) != row.status:
         errors.append(f"exit status {os.WEXITSTATUS(status)}, expected {row.status}")
@@ -472,7 +485,9 @@ def run_row(row, game_exe, data_root, scratch):
         errors.append(f"peak memory {memory_mb:.0f} MB, the limit {row.memory_mb} MB")
     if cpu >= CPU_LIMIT_S:
         errors.append(f"{cpu:.1f} s of processor time, the limit {CPU_LIMIT_S:.0f} s")
-    figures = f"exit {status >> 8}, {memory_mb:.0f} MB, {cpu:.2f} s cpu"
+    ending = ("killed" if killed else f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
+              else f"exit {os.WEXITSTATUS(status)}")
+    figures = f"{ending}, {memory_mb:.0f} MB, {cpu:.2f} s cpu"
     if row.until not in ("itself",):
         if signalled_at is None:
             errors.append(f"never signalled: the game did not reach {row.until}")
