@@ -21,7 +21,11 @@
 // boss-phase (hopping, transforming, bouncing, final; none once the boss is gone), boss-hp N,
 // boss-at X Y (its centre, cut to whole pixels), event NAME 0|1 (whether that timer runs:
 // lifebar-fill, sign-open, sign-close, player-dying, retry, stage-clear, boss-death,
-// white-fade), message TEXT (the rest of the line is a line now in the message log).
+// white-fade), message TEXT (the rest of the line is a line now in the message log),
+// scene-timer N, title-choice N (shown number), stage-select 0|1 (the code keyed),
+// code-position N, help 0|1 (the help picture up), music NAME (the tracks playing, joined by
+// "+": death, stage, help, boss, ending; none), fps-shown 0|1, fade N (fade-in frames left),
+// ending-done 0|1 (the credits scrolled out), player-image N (the player's image index).
 #pragma once
 
 #include <cstdio>
@@ -35,6 +39,8 @@
 
 #include "actors/boss.h"
 #include "actors/player.h"
+#include "flow/scenes.h"
+#include "shell/assets.h"
 #include "stage/cell_events.h"
 #include "tests/flow/game_driver.h"
 
@@ -198,6 +204,19 @@ inline const char* BossPhaseName() {
     }
 }
 
+// The music tracks playing, in the words of replay files.
+inline std::string MusicPlaying() {
+    static const char* const names[MUSIC_TRACK_COUNT] = {"death", "stage", "help", "boss",
+                                                         "ending"};
+    std::string playing;
+    for (int i = 0; i < MUSIC_TRACK_COUNT; ++i) {
+        if (IsSoundPlaying(musicHandles[i]) == 0) continue;
+        if (!playing.empty()) playing += "+";
+        playing += names[i];
+    }
+    return playing.empty() ? "none" : playing;
+}
+
 // The timer slot of an event's name in replay files, or -1.
 inline int EventTimerIndex(const std::string& name) {
     static const std::pair<const char*, int> names[] = {
@@ -259,6 +278,16 @@ inline std::string ReplayActual(const ReplayStep& step) {
         }
         return "(not in the message log)";
     }
+    if (field == "scene-timer") return number(gameState.sceneTimer);
+    if (field == "title-choice") return number(gameState.titleStageChoice + 1);
+    if (field == "stage-select") return number(gameState.stageSelectUnlocked);
+    if (field == "code-position") return number(gameState.codePosition);
+    if (field == "help") return number(helpShown);
+    if (field == "music") return MusicPlaying();
+    if (field == "fps-shown") return number(gameState.fpsShown);
+    if (field == "fade") return number(gameState.fadeCounter);
+    if (field == "ending-done") return number(endingDone);
+    if (field == "player-image") return number(playerActor.frame);
     return "(unknown field " + field + ")";
 }
 
