@@ -44,7 +44,7 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
-    bool watchStartUp = false;  // run the start-up watch, which the game runs and the seam not
+    bool quitWatch = false;  // run the quit watch, which the game runs and the seam not
 };
 
 extern KitSettings kitSettings;
@@ -89,7 +89,7 @@ void KitReport(const char* what, const char* detail);
 // for new requests (main thread only: it pumps the window's events, at most every 5 ms of the
 // kit's clock, so it may be asked as often as wanted). Long work on the main thread, such as
 // decoding a picture, asks it now and then and stops when it says so. During start-up a quit
-// also starts the start-up watch, which ends the process 700 ms later if start-up has not.
+// also starts the quit watch's grace: the process ends 700 ms later if start-up has not.
 bool KitQuitAsked();
 
 // ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------

@@ -151,8 +151,8 @@ void KitSeamRequestClose() {
     SDL_PushEvent(&quit);
 }
 
-void KitSeamWatchStartUp(bool watch) {
-    kitSeam.watchStartUp = watch;
+void KitSeamRunQuitWatch(bool watch) {
+    kitSeam.quitWatch = watch;
 }
 
 void KitSeamPauseWithoutFocus(bool pause) {

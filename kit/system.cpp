@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include <SDL_syswm.h>
@@ -240,7 +241,7 @@ void ReleaseInstanceLock() {
 // SIGTERM and SIGINT are taken by the kit, not by SDL: SDL's handler is only heard when the
 // window's events are pumped, which work on the main thread (a picture decoding) may not do for
 // long. The kit's handler notes the request, which ProcessMessage and KitQuitAsked read as a
-// closed window, and wakes the start-up watch.
+// closed window, and wakes the quit watch.
 constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT};
 // KitQuitAsked looks at the window's events at most this often: a closed window is still heard
 // at once, and asking in a decoder's inner loop costs nothing.
@@ -255,14 +256,19 @@ bool signalTaken[std::size(QUIT_SIGNALS)] = {};
 bool quitPumped = false;
 uint32_t lastQuitPumpMs = 0;
 
-// The start-up watch, a thread from the kit's start until its first frame: once a quit has been
-// asked it gives start-up the grace above to end, then ends the process itself (the lock goes
-// with it). It is woken through a pipe, which a signal handler may write to; the pipe is made
-// once and kept, so a handler never writes to a descriptor closed meanwhile.
+// The quit watch, a thread for the kit's life. A quit signal it passes on as SDL_QUIT, which
+// wakes a wait for events (the pause without focus). A quit asked during start-up (before the
+// first frame) it gives the grace above to end, then ends the process itself (the lock goes with
+// it). It is woken through a pipe, which a signal handler may write to; the pipe is made once and
+// kept, so a handler never writes to a descriptor closed meanwhile.
 int watchPipe[2] = {-1, -1};
 std::thread watch;
-std::atomic<bool> quitNoted{false};  // a quit was asked while the watch ran
-std::atomic<bool> watchEnd{false};   // start-up is over without a quit, or the kit has ended
+std::atomic<bool> quitNoted{false};     // a quit was asked
+std::atomic<bool> startUpOver{false};   // the first frame came without a quit
+std::atomic<bool> watchEnd{false};      // the kit has ended
+// Held while the watch pushes an event, and by the kit's end before SDL's events go.
+std::mutex eventsLock;
+bool eventsUp = false;
 
 void WakeWatch() {
     if (watchPipe[1] < 0) return;
@@ -300,8 +306,9 @@ void GiveBackQuitSignals() {
     }
 }
 
-void WatchStartUp() {
+void WatchQuit() {
     uint64_t deadline = 0;
+    bool passedOn = false;
     for (;;) {
         int timeoutMs = -1;
         if (deadline != 0) {
@@ -315,31 +322,40 @@ void WatchStartUp() {
         while (read(watchPipe[0], drained, sizeof drained) > 0) {
         }
         if (watchEnd.load()) return;
-        if (deadline == 0 && quitNoted.load()) deadline = MonotonicNs() + START_UP_QUIT_GRACE_NS;
+        if (!passedOn && quitSignalled.load()) {
+            passedOn = true;
+            const std::lock_guard<std::mutex> hold(eventsLock);
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            if (eventsUp) SDL_PushEvent(&quit);
+        }
+        if (deadline == 0 && quitNoted.load() && !startUpOver.load()) {
+            deadline = MonotonicNs() + START_UP_QUIT_GRACE_NS;
+        }
     }
 }
 
 void StartWatch() {
     quitNoted = false;
+    startUpOver = false;
     watchEnd = false;
-    if (kitSeam.enabled && !kitSeam.watchStartUp) return;
+    if (kitSeam.enabled && !kitSeam.quitWatch) return;
     if (watchPipe[0] < 0 && pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         watchPipe[0] = watchPipe[1] = -1;
         return;
     }
-    watch = std::thread(WatchStartUp);
+    watch = std::thread(WatchQuit);
 }
 
-// The watch goes when start-up is over without a quit; `join` waits for it (at the kit's end).
-void EndWatch(bool join) {
+void EndWatch() {
     watchEnd = true;
     WakeWatch();
-    if (join && watch.joinable()) watch.join();
+    if (watch.joinable()) watch.join();
 }
 
 // A quit asked during start-up starts the watch's grace.
 void NoteQuit() {
-    if (watchEnd.load() || quitNoted.load()) return;
+    if (startUpOver.load() || quitNoted.load()) return;
     quitNoted = true;
     WakeWatch();
 }
@@ -360,10 +376,14 @@ void TearDown() {
     KitX11PresentEnd();
     if (kitSystem.renderer != nullptr) SDL_DestroyRenderer(kitSystem.renderer);
     if (kitSystem.window != nullptr) SDL_DestroyWindow(kitSystem.window);
+    {
+        const std::lock_guard<std::mutex> hold(eventsLock);
+        eventsUp = false;
+    }
     if (SDL_WasInit(0) != 0) SDL_Quit();
     kitSystem = KitSystem{};
     ReleaseInstanceLock();
-    EndWatch(true);
+    EndWatch();
     GiveBackQuitSignals();
     quitPumped = false;
 }
@@ -530,6 +550,10 @@ int InitMediaSystem() {
         TearDown();
         return -1;
     }
+    {
+        const std::lock_guard<std::mutex> hold(eventsLock);
+        eventsUp = true;
+    }
     kitSystem.headless = kitSeam.enabled || IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 
     const int width = kitSettings.screenWidth;
@@ -612,7 +636,6 @@ namespace {
 
 // Set while ProcessMessage waits for the focus; the seam's tests look from another thread.
 std::atomic<bool> waitingForFocus{false};
-constexpr int FOCUS_WAIT_MS = 100;
 
 // Lost focus pauses the game, but only once it ever had focus: a window that never got it (no
 // window manager, dummy driver) must not hang the game.
@@ -630,7 +653,7 @@ int ProcessMessage() {
     while (SDL_PollEvent(&event)) HandleEvent(event);
     if (quitSignalled.load()) kitSystem.closed = true;
     // The first frame: start-up is over.
-    if (!kitSystem.closed && !watchEnd.load()) EndWatch(false);
+    if (!kitSystem.closed) startUpOver = true;
     if (PausedForFocus()) {
         waitingForFocus = true;
         while (PausedForFocus()) {
@@ -641,8 +664,9 @@ int ProcessMessage() {
                 kitSystem.exposed = false;
                 PresentBackBuffer();
             }
-            // Woken now and then to hear a quit signal, which brings no event.
-            if (SDL_WaitEventTimeout(&event, FOCUS_WAIT_MS) != 0) HandleEvent(event);
+            // A quit signal comes as SDL_QUIT, from the quit watch.
+            if (SDL_WaitEvent(&event) == 0) break;
+            HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
             if (quitSignalled.load()) kitSystem.closed = true;
         }

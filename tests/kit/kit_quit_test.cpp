@@ -1,11 +1,14 @@
 // The player's request to quit: a closed window, SIGTERM and SIGINT are one question for the
 // work of start-up, answered at once for a signal and from the window's events at most every
-// 5 ms of the kit's clock; a quit during start-up ends the process within the start-up watch's
+// 5 ms of the kit's clock; a quit during start-up ends the process within the quit watch's
 // grace even when the work under way never asks; every hint is set before the sound starts.
 #include <SDL.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,7 +78,7 @@ TEST_F(KitQuit, SigtermAndSigintAreAQuitHeardAtOnce) {
     EXPECT_EQ(after.sa_handler, SIG_IGN);
 }
 
-// The main thread stands in work that never asks: the start-up watch ends the process, as a
+// The main thread stands in work that never asks: the quit watch ends the process, as a
 // normal end (status 0), not by the signal.
 TEST(KitQuitDeathTest, AQuitDuringStartUpEndsTheProcessWhenTheWorkDoesNotStop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -83,7 +86,7 @@ TEST(KitQuitDeathTest, AQuitDuringStartUpEndsTheProcessWhenTheWorkDoesNotStop) {
         EXPECT_EXIT(
             {
                 KitSeamEnable();
-                KitSeamWatchStartUp(true);
+                KitSeamRunQuitWatch(true);
                 if (InitMediaSystem() != 0) _exit(3);
                 raise(sig);
                 for (;;) pause();
@@ -95,13 +98,47 @@ TEST(KitQuitDeathTest, AQuitDuringStartUpEndsTheProcessWhenTheWorkDoesNotStop) {
     EXPECT_EXIT(
         {
             KitSeamEnable();
-            KitSeamWatchStartUp(true);
+            KitSeamRunQuitWatch(true);
             if (InitMediaSystem() != 0) _exit(3);
             KitSeamRequestClose();
             if (QuitRequested() != 1) _exit(4);
             for (;;) pause();
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Paused for want of the focus, the game still hears a quit signal: the quit watch passes it on
+// as an event, which ends the wait.
+TEST(KitQuitWhilePaused, ASignalEndsTheWaitForTheFocus) {
+    KitSeamEnable();
+    KitSeamRunQuitWatch(true);
+    KitSeamPauseWithoutFocus(true);
+    ASSERT_EQ(InitMediaSystem(), 0);
+    ASSERT_EQ(ProcessMessage(), 0);  // the first frame: start-up is over
+    for (const Uint8 change : {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = change;
+        ASSERT_EQ(SDL_PushEvent(&focus), 1);
+    }
+    std::atomic<bool> rescued{false};
+    std::thread player([&] {
+        while (!KitSeamWaitingForFocus()) std::this_thread::yield();
+        kill(getpid(), SIGTERM);
+        // Only when the wait does not end: so that a failure does not hang the tests.
+        for (int i = 0; i < 2000 && KitSeamWaitingForFocus(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (KitSeamWaitingForFocus()) {
+            rescued = true;
+            KitSeamRequestClose();
+        }
+    });
+    EXPECT_NE(ProcessMessage(), 0);
+    player.join();
+    EXPECT_FALSE(rescued) << "the signal did not end the wait";
+    KitSeamPauseWithoutFocus(false);
+    EndMediaSystem();
 }
 
 // SDL's audio thread reads hints from the sound's start: none may be set after it.
