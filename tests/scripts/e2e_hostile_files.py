@@ -7,7 +7,10 @@ memory of the game (ru_maxrss from wait4), the processor time it took, and for a
 signals the game while it loads a file, that the game ended within a second of the signal
 without opening the file after it.
 
-Usage: e2e_hostile_files.py path/to/pomurikone [row name ...]
+Usage: e2e_hostile_files.py [--sanitized] [--pending] path/to/pomurikone [row name ...]
+--sanitized: the game is built with the sanitizers, whose slower code and leak check at the end
+take their time and memory: the limits of time are four times, of memory twice as large.
+--pending: also the rows of files whose bounds are still to come.
 The data set is taken from dats/ and snds/ beside the executable. Every hostile file is made
 here, small or sparse; nothing large is stored.
 """
@@ -172,7 +175,7 @@ class Row:
     its frames) when it is signalled."""
 
     def __init__(self, name, make, status, lines, until="itself", sig=signal.SIGTERM,
-                 next_file=None, memory_mb=MEMORY_LIMIT_MB, check=None, root_only=False,
+                 next_file=None, memory_mb=None, check=None, root_only=False,
                  busy=None):
         self.name = name
         self.make = make
@@ -481,8 +484,9 @@ def run_row(row, game_exe, data_root, scratch):
                       "\n  expected:\n    " + "\n    ".join(expected or ["(nothing)"]))
     memory_mb = usage.ru_maxrss / 1024
     cpu = usage.ru_utime + usage.ru_stime
-    if memory_mb >= row.memory_mb:
-        errors.append(f"peak memory {memory_mb:.0f} MB, the limit {row.memory_mb} MB")
+    memory_limit = row.memory_mb or MEMORY_LIMIT_MB
+    if memory_mb >= memory_limit:
+        errors.append(f"peak memory {memory_mb:.0f} MB, the limit {memory_limit} MB")
     if cpu >= CPU_LIMIT_S:
         errors.append(f"{cpu:.1f} s of processor time, the limit {CPU_LIMIT_S:.0f} s")
     ending = ("killed" if killed else f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
@@ -496,7 +500,7 @@ def run_row(row, game_exe, data_root, scratch):
             figures += f", ended {quit_s * 1000:.0f} ms after {signal.Signals(row.sig).name}"
             if quit_s > QUIT_LIMIT_S:
                 errors.append(f"ended {quit_s:.2f} s after the signal, the limit "
-                              f"{QUIT_LIMIT_S:.0f} s")
+                              f"{QUIT_LIMIT_S:g} s")
     if row.next_file is not None and row.next_file in watch.opened:
         errors.append(f"went on to open {row.next_file}: the signal did not cut {row.until} short")
     if row.check is not None:
@@ -516,9 +520,14 @@ def read_all(fd, into):
 
 
 def main():
+    global MEMORY_LIMIT_MB, CPU_LIMIT_S, QUIT_LIMIT_S
     args = sys.argv[1:]
     pending = "--pending" in args
-    args = [a for a in args if a != "--pending"]
+    if "--sanitized" in args:
+        CPU_LIMIT_S *= 4
+        QUIT_LIMIT_S *= 4
+        MEMORY_LIMIT_MB *= 2
+    args = [a for a in args if a not in ("--pending", "--sanitized")]
     if not args:
         sys.exit(__doc__)
     game_exe = Path(args[0]).resolve()
