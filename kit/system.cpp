@@ -285,9 +285,11 @@ void OnQuitSignal(int) {
 }
 
 // Takes the quit signals that still do what they do by default; one the game was started
-// ignoring (SIGINT in a background job) stays ignored.
+// ignoring (SIGINT in a background job) stays ignored. A program that runs the kit and told SDL
+// to take no signals (a fuzzer, whose own handler comes later) keeps them.
 void TakeQuitSignals() {
     quitSignalled = false;
+    if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE)) return;
     struct sigaction action {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);

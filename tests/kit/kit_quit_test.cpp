@@ -46,7 +46,7 @@ TEST_F(KitQuit, AClosedWindowIsHeardAtMostEveryFiveMillisecondsAndLeavesOtherEve
     EXPECT_NE(ProcessMessage(), 0);
 }
 
-// The kit's handler is given back at the end, and a signal the game was started ignoring stays
+// The kit's handler is given back at the end; a signal the game was started ignoring stays
 // ignored.
 TEST_F(KitQuit, SigtermAndSigintAreAQuitHeardAtOnce) {
     for (const int sig : {SIGTERM, SIGINT}) {
@@ -76,6 +76,15 @@ TEST_F(KitQuit, SigtermAndSigintAreAQuitHeardAtOnce) {
     struct sigaction after {};
     ASSERT_EQ(sigaction(SIGINT, &before, &after), 0);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
+
+    // A program that told SDL to take no signals keeps them (a fuzzer sets its own later).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    KitSeamEnable();
+    ASSERT_EQ(InitMediaSystem(), 0);
+    for (const int sig : {SIGTERM, SIGINT}) {
+        ASSERT_EQ(sigaction(sig, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, SIG_DFL) << sig;
+    }
 }
 
 // The main thread stands in work that never asks: the quit watch ends the process, as a
