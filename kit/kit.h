@@ -23,6 +23,7 @@ int QuitRequested();
 // ---- Clock, input and system -------------------------------------------------------------
 
 int GetMilliClock(int unused);  // 32-bit millisecond counter; wraps
+long long GetCalendarSeconds();  // the calendar time: seconds since 1970, as time() counts
 int IsKeyDown(int scanCode);    // DirectInput-style keyboard scan code; 1 while down
 int GetPadBits(int pad);        // 0x1 down 0x2 left 0x4 right 0x8 up, 0x10 << k for button k+1
 void Sleep(unsigned int milliseconds);

@@ -38,6 +38,7 @@ struct KitSeam {
     int padBits = 0;
     bool devicePad = false;  // read the pad from SDL's devices (virtual ones in tests)
     uint32_t clock = 0;
+    int64_t calendarSeconds = 0;
     uint32_t slept = 0;
     char lockName[128] = "";
     bool messageShown = false;
@@ -45,6 +46,10 @@ struct KitSeam {
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
     bool quitWatch = false;  // run the quit watch, which the game runs and the seam not
+    // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
+    // log adds no allocation to a frame.
+    char soundCalls[4096] = "";
+    size_t soundCallsLength = 0;
 };
 
 extern KitSettings kitSettings;
@@ -75,6 +80,9 @@ void KitSoundStart();
 void KitSoundEnd();
 // A frame has been shown: the next one may wait for sound decodings afresh.
 void KitSoundFrameShown();
+// Notes a StartSound (playType >= 0) or a HaltSound (playType -1) of the sound loaded from
+// `path` in the seam's log of sound calls, when the seam is on.
+void KitSeamNoteSoundCall(const char* path, int playType);
 void KitInputStart();
 void KitInputEnd();
 void KitInputHandleEvent(const SDL_Event& event);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Call before InitMediaSystem; puts the seam's state back to its start (no keys, no pad, clock
 // 0, no base directory, no lock name). Selects the dummy drivers, skips the single-instance check,
@@ -25,6 +26,8 @@ void KitSeamUseDevicePad(bool devices);
 void KitSeamSetClock(uint32_t milliseconds);
 void KitSeamAdvanceClock(uint32_t milliseconds);
 uint32_t KitSeamSleptMilliseconds();  // total of all Sleep calls since enabling
+// What GetCalendarSeconds reads while the seam is on (0 after KitSeamEnable).
+void KitSeamSetCalendarSeconds(int64_t seconds);
 
 // Reads the back buffer (at its own size: 320x240, or 640x480 in mode 1) as 0xRRGGBB pixels.
 // Returns false when the kit is not started or the buffer is too small.
@@ -45,6 +48,11 @@ bool KitSeamSaveBackBufferPng(const char* path);
 // how many times StartSound was called for it.
 int KitSeamVoicesPlaying(int sound);
 int KitSeamStartCount(int sound);
+// The StartSound and HaltSound calls on loaded sounds since the log was last taken, in order,
+// each named by its file, e.g. "start se_jump.wav once, start bgm1.ogg loop, halt bgm1.ogg";
+// taking the log empties it. No audio device is needed. It keeps at most a few thousand
+// characters between takes, then ends in "...".
+std::string KitSeamTakeSoundCalls();
 
 // Sounds are decoded by a thread of the kit after they load. Whether a sound's decoding is over
 // (decoded, or found undecodable and left mute); waiting until every sound loaded so far is

@@ -1,8 +1,12 @@
 // The kit's test seam: headless drivers, scripted keys, joypad and clock, reading the back
-// buffer back, and the small flags tests ask about. Sound counters live with the sound room.
+// buffer back, the log of sound calls, and the small flags tests ask about. Sound counters live
+// with the sound room.
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "kit/blit.h"
 #include "kit/kit.h"
@@ -64,6 +68,9 @@ void KitSeamSetClock(uint32_t milliseconds) {
 }
 void KitSeamAdvanceClock(uint32_t milliseconds) {
     kitSeam.clock += milliseconds;
+}
+void KitSeamSetCalendarSeconds(int64_t seconds) {
+    kitSeam.calendarSeconds = seconds;
 }
 uint32_t KitSeamSleptMilliseconds() {
     return kitSeam.slept;
@@ -169,6 +176,39 @@ bool KitSeamWasMessageShown() {
 
 void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height)) {
     kitSeam.pictureSides = hook;
+}
+
+void KitSeamNoteSoundCall(const char* path, int playType) {
+    // The last few characters are kept for the "..." that ends a full log.
+    constexpr size_t ROOM = sizeof kitSeam.soundCalls - 4;
+    size_t& length = kitSeam.soundCallsLength;
+    if (!kitSeam.enabled || length >= ROOM) return;
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\') name = c + 1;
+    }
+    char mode[24] = "";
+    if (playType == PLAY_LOOP) std::snprintf(mode, sizeof mode, " loop");
+    if (playType == PLAY_BACKGROUND) std::snprintf(mode, sizeof mode, " once");
+    if (playType >= 0 && playType != PLAY_LOOP && playType != PLAY_BACKGROUND) {
+        std::snprintf(mode, sizeof mode, " mode %d", playType);
+    }
+    char* end = kitSeam.soundCalls + length;
+    const int n = std::snprintf(end, ROOM - length, "%s%s %s%s", length > 0 ? ", " : "",
+                                playType < 0 ? "halt" : "start", name, mode);
+    if (n >= 0 && static_cast<size_t>(n) < ROOM - length) {
+        length += static_cast<size_t>(n);
+    } else {
+        std::memcpy(end, " ...", 5);  // a call that does not fit ends the log until it is taken
+        length = ROOM;
+    }
+}
+
+std::string KitSeamTakeSoundCalls() {
+    std::string calls(kitSeam.soundCalls);
+    kitSeam.soundCalls[0] = '\0';
+    kitSeam.soundCallsLength = 0;
+    return calls;
 }
 
 void KitSeamSetSoundStartWait(int milliseconds) {

@@ -532,6 +532,7 @@ int ReadSoundFile(const char* path, int voices, int /*unused*/) {
 int StartSound(int sound, int playType, int /*fromStart*/) {
     SoundSlot* slot = FindSound(sound);
     if (slot == nullptr) return -1;
+    KitSeamNoteSoundCall(slot->path, playType);
     ++slot->starts;
     if (slot->state.load(std::memory_order_acquire) == SOUND_MUTE) return 0;
     // Each start takes the next voice in turn, so a start beyond the last voice restarts the
@@ -547,6 +548,7 @@ int StartSound(int sound, int playType, int /*fromStart*/) {
 int HaltSound(int sound) {
     SoundSlot* slot = FindSound(sound);
     if (slot == nullptr) return -1;
+    KitSeamNoteSoundCall(slot->path, -1);
     ForgetKeptStart(*slot);
     if (!MayBePlaying(*slot)) return 0;
     for (int v = 0; v < slot->voices; ++v) Mix_HaltChannel(slot->firstChannel + v);

@@ -766,6 +766,10 @@ int GetMilliClock(int /*unused*/) {
     return static_cast<int>(ms);
 }
 
+long long GetCalendarSeconds() {
+    return kitSeam.enabled ? kitSeam.calendarSeconds : static_cast<long long>(time(nullptr));
+}
+
 // Wakes when the millisecond clock has advanced by `milliseconds`, not that long after the
 // call: the frame loop counts whole milliseconds, and counting from the call would add the part
 // of the current millisecond already gone to the frame. A plain sleep on this kind of machine

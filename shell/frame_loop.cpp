@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "flow/scenes.h"
 #include "kit/data_files.h"
@@ -139,7 +138,7 @@ int StartGame() {
         workImage = MakeDrawableGraph(SCREEN_WIDTH, SCREEN_HEIGHT, 0);
         SetDrawableCreateFlag(0);
     }
-    SfmtSeed(static_cast<uint32_t>(std::time(nullptr)));
+    SfmtSeed(static_cast<uint32_t>(GetCalendarSeconds()));
     SelectDrawTarget(DRAW_TARGET_BACK);
     SetTextFace("ＭＳ 明朝", -1);
     SetTextSize(10);

@@ -2,6 +2,7 @@
 // handle has, halting, asking whether a handle plays, bad files and handles, and the fallback
 // to the dummy driver when no sound device opens.
 #include <cstdlib>
+#include <string>
 
 #include "tests/kit/kit_test_support.h"
 
@@ -135,6 +136,32 @@ TEST_F(KitNoSoundDeviceTest, FallsBackToTheSilentDriver) {
     EXPECT_EQ(StartSound(sound, PLAY_BACKGROUND, 1), 0);
     EXPECT_NE(IsSoundPlaying(sound), 0);
     EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "no_such_driver");  // put back as it was
+}
+
+// The seam's log names each call's sound by its file and says how it was started; questions
+// and calls on handles never loaded are not in it, and taking the log empties it.
+TEST_F(KitSoundTest, TheSeamLogsEachStartAndHaltByFileName) {
+    const int music = LoadTone("bgm.wav");
+    const int effect = LoadTone("se.wav");
+    ASSERT_GE(effect, 0);
+    KitSeamTakeSoundCalls();
+    StartSound(music, PLAY_LOOP, 1);
+    StartSound(effect, PLAY_BACKGROUND, 1);
+    IsSoundPlaying(music);
+    StartSound(effect, 2, 1);
+    HaltSound(music);
+    HaltSound(effect + 1);
+    StartSound(-1, PLAY_LOOP, 1);
+    EXPECT_EQ(KitSeamTakeSoundCalls(),
+              "start bgm.wav loop, start se.wav once, start se.wav mode 2, halt bgm.wav");
+    EXPECT_EQ(KitSeamTakeSoundCalls(), "");
+    // A game that never takes it keeps a few thousand characters, no more.
+    for (int i = 0; i < 2000; ++i) HaltSound(effect);
+    const std::string kept = KitSeamTakeSoundCalls();
+    ASSERT_GT(kept.size(), 4000u);
+    EXPECT_LT(kept.size(), 4200u);
+    EXPECT_EQ(kept.substr(kept.size() - 4), " ...");
+    EXPECT_EQ(kept.substr(0, 20), "halt se.wav, halt se");
 }
 
 }  // namespace

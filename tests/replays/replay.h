@@ -301,9 +301,33 @@ inline std::string ReplayExpected(const ReplayStep& step) {
     return value;
 }
 
-// Puts the game where the replay begins: the splash, or a stage's intro.
+// A hash of the back buffer as it stands (FNV-1a over its 0xRRGGBB pixels).
+inline uint64_t BackBufferHash() {
+    static uint32_t picture[640 * 480];
+    const int w = KitSeamBackBufferWidth(), h = KitSeamBackBufferHeight();
+    if (!KitSeamReadBackBuffer(picture, w, h)) return 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < w * h; ++i) hash = (hash ^ picture[i]) * 1099511628211ull;
+    return hash;
+}
+
+// What a replay's fingerprint keeps of a frame's picture: a few hex digits of its hash, folded
+// so that every pixel's every bit counts in them.
+constexpr int FRAME_PICTURE_DIGITS = 4;
+inline std::string FramePictureCode() {
+    uint64_t hash = BackBufferHash();
+    hash ^= hash >> 32;
+    hash ^= hash >> 16;
+    char code[8];
+    std::snprintf(code, sizeof code, "%04x", static_cast<unsigned>(hash & 0xFFFF));
+    return code;
+}
+
+// Puts the game where the replay begins: the splash, or a stage's intro. The sound calls of a
+// stage's start stay in the seam's log, as those before the first frame.
 inline void BeginReplay(const Replay& replay) {
     ResetGameForTest(replay.seed);
+    KitSeamTakeSoundCalls();  // the halts of the reset: they depend on what played before
     if (replay.stage == 0) return;
     gameState.stageIndex = replay.stage - 1;
     gameState.titleStageChoice = replay.stage - 1;
@@ -312,9 +336,11 @@ inline void BeginReplay(const Replay& replay) {
 }
 
 // Plays the replay from its beginning; every expectation that fails adds a line to failures,
-// and each checkpoint reached calls atCheckpoint with its name and the frames played.
+// each checkpoint reached calls atCheckpoint with its name and the frames played, and each
+// frame drawn calls afterFrame with its number (the first is 1).
 inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures,
-                      const std::function<void(const std::string&, int)>& atCheckpoint = {}) {
+                      const std::function<void(const std::string&, int)>& atCheckpoint = {},
+                      const std::function<void(int)>& afterFrame = {}) {
     BeginReplay(replay);
     int frames = 0;
     for (const ReplayStep& step : replay.steps) {
@@ -323,8 +349,11 @@ inline int PlayReplay(const Replay& replay, std::vector<std::string>* failures,
             continue;
         }
         if (!step.expectation) {
-            StepFrames(step.frames, step.keys);
-            frames += step.frames;
+            for (int i = 0; i < step.frames; ++i) {
+                StepFrame(step.keys);
+                ++frames;
+                if (afterFrame) afterFrame(frames);
+            }
             continue;
         }
         std::string actual = ReplayActual(step), expected = ReplayExpected(step);

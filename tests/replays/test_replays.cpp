@@ -1,7 +1,13 @@
 // Every replay file beside this test is played on the real game headless: its expectations
-// must hold, the state and picture it ends on (and those at each of its checkpoints) must match
-// the fingerprint stored beside it (NAME.fingerprint, readable text), and a second play from
-// the same seed must end in the very same state and picture.
+// must hold, and the fingerprint stored beside it (NAME.fingerprint, readable text) must match:
+// the state and picture it ends on and those at each of its checkpoints, the sound calls of
+// every frame ("sound FRAME CALLS", frame 0 being the start before the first frame) and a code
+// of the picture of every frame ("pictures FRAME CODE CODE ...", a line of codes beginning at
+// that frame). A second play from the same seed must match the first in all of it.
+//
+// When the pictures differ, the failure names the first frame that differs and saves that
+// frame as drawn now and the one before it, the last that matched, into
+// BUILD/replay-pictures/NAME/.
 //
 // A fingerprint changes only on purpose. After a change of behaviour that is meant, make the
 // fingerprints anew and review their diff before committing them:
@@ -15,6 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,12 +93,101 @@ std::vector<std::string> Fingerprint(bool drawRandom = true) {
     lines.push_back(Format("puffs %d debris %d glows %d", puffPool.liveCount, debrisPool.liveCount,
                            glowPool.liveCount));
     if (drawRandom) lines.push_back(Format("random next %u", SfmtNextUint32()));
-    std::vector<uint32_t> picture(320 * 240);
-    EXPECT_TRUE(KitSeamReadBackBuffer(picture.data(), 320, 240));
-    uint64_t hash = 1469598103934665603ull;
-    for (uint32_t pixel : picture) hash = (hash ^ pixel) * 1099511628211ull;
-    lines.push_back(Format("picture %016llx", static_cast<unsigned long long>(hash)));
+    lines.push_back(Format("picture %016llx", static_cast<unsigned long long>(BackBufferHash())));
     return lines;
+}
+
+constexpr int PICTURE_CODES_PER_LINE = 20;
+
+// Plays the replay and returns its whole fingerprint: each checkpoint's under a line naming it,
+// the end's, then the sound calls and the picture codes of every frame. afterFrame is called
+// with each frame's number once it is drawn (0: the start, before the first frame).
+std::vector<std::string> PlayForFingerprint(const Replay& replay,
+                                            std::vector<std::string>* failures,
+                                            const std::function<void(int)>& afterFrame) {
+    std::vector<std::string> lines, sounds, codes;
+    auto atCheckpoint = [&lines](const std::string& name, int frame) {
+        lines.push_back(Format("checkpoint %s after frame %d", name.c_str(), frame));
+        for (const std::string& line : Fingerprint(false)) lines.push_back(line);
+    };
+    auto eachFrame = [&](int frame) {
+        std::string calls = KitSeamTakeSoundCalls();
+        if (!calls.empty()) sounds.push_back(Format("sound %d ", frame) + calls);
+        if (frame > 0) codes.push_back(FramePictureCode());
+        if (afterFrame) afterFrame(frame);
+    };
+    int frames = PlayReplay(replay, failures, atCheckpoint, eachFrame);
+    EXPECT_GT(frames, 0);
+    if (!lines.empty()) lines.push_back("end");
+    for (const std::string& line : Fingerprint()) lines.push_back(line);
+    for (const std::string& line : sounds) lines.push_back(line);
+    for (size_t i = 0; i < codes.size(); i += PICTURE_CODES_PER_LINE) {
+        std::string line = Format("pictures %zu", i + 1);
+        for (size_t k = i; k < std::min(codes.size(), i + PICTURE_CODES_PER_LINE); ++k) {
+            line += " " + codes[k];
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A fingerprint taken apart: the state lines, the sound calls by frame and the picture code of
+// each frame (the first is frame 1's).
+struct FingerprintParts {
+    std::vector<std::string> state;
+    std::map<int, std::string> sounds;
+    std::vector<std::string> pictures;
+};
+
+FingerprintParts SplitFingerprint(const std::vector<std::string>& lines) {
+    FingerprintParts parts;
+    for (const std::string& line : lines) {
+        std::stringstream words(line);
+        std::string first;
+        long frame = -1;
+        words >> first >> frame;
+        if (first == "sound" && frame >= 0) {
+            std::string calls;
+            std::getline(words, calls);
+            parts.sounds[static_cast<int>(frame)] = calls.empty() ? calls : calls.substr(1);
+        } else if (first == "pictures" && frame >= 1 && frame < 1000000) {
+            std::string code;
+            size_t at = static_cast<size_t>(frame) - 1;
+            while (words >> code) {
+                if (parts.pictures.size() <= at) parts.pictures.resize(at + 1, "(none)");
+                parts.pictures[at++] = code;
+            }
+        } else {
+            parts.state.push_back(line);
+        }
+    }
+    return parts;
+}
+
+// The first frame whose sound calls differ, or -1; its calls in each.
+int FirstSoundDifference(const FingerprintParts& stored, const FingerprintParts& now,
+                         std::string* was, std::string* is) {
+    auto a = stored.sounds.begin(), b = now.sounds.begin();
+    while (a != stored.sounds.end() || b != now.sounds.end()) {
+        int frame = a == stored.sounds.end() ? b->first
+                    : b == now.sounds.end()  ? a->first
+                                             : std::min(a->first, b->first);
+        *was = a != stored.sounds.end() && a->first == frame ? (a++)->second : "(none)";
+        *is = b != now.sounds.end() && b->first == frame ? (b++)->second : "(none)";
+        if (*was != *is) return frame;
+    }
+    return -1;
+}
+
+// The first frame whose picture code differs, or -1; its code in each.
+int FirstPictureDifference(const FingerprintParts& stored, const FingerprintParts& now,
+                           std::string* was, std::string* is) {
+    for (size_t i = 0; i < std::max(stored.pictures.size(), now.pictures.size()); ++i) {
+        *was = i < stored.pictures.size() ? stored.pictures[i] : "(none)";
+        *is = i < now.pictures.size() ? now.pictures[i] : "(none)";
+        if (*was != *is) return static_cast<int>(i) + 1;
+    }
+    return -1;
 }
 
 std::string FingerprintPath(const std::string& replayPath) {
@@ -104,8 +202,8 @@ bool UpdatingFingerprints() {
 void WriteFingerprint(const std::string& path, const std::string& replayName,
                       const std::vector<std::string>& lines) {
     std::ofstream out(path);
-    out << "# What " << replayName << " ends on, made by the replay test; to make it anew run\n"
-        << "# the replay tests with REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp).\n";
+    out << "# What " << replayName << " plays and ends on, made by the replay test; to make it\n"
+        << "# anew run the replay tests with REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp).\n";
     for (const std::string& line : lines) out << line << "\n";
 }
 
@@ -122,8 +220,8 @@ bool ReadFingerprint(const std::string& path, std::vector<std::string>* lines) {
 }
 
 // Each line that differs, as "stored: ... / now: ...", in order; empty when they agree.
-std::string FingerprintDifferences(const std::vector<std::string>& stored,
-                                   const std::vector<std::string>& now) {
+std::string StateDifferences(const std::vector<std::string>& stored,
+                             const std::vector<std::string>& now) {
     std::string text;
     int shown = 0;
     for (size_t i = 0; i < std::max(stored.size(), now.size()); ++i) {
@@ -139,6 +237,32 @@ std::string FingerprintDifferences(const std::vector<std::string>& stored,
     return text;
 }
 
+// How two fingerprints differ, in lines: the state's lines that differ, the first frame whose
+// sound calls differ and the first frame whose picture differs (in *pictureFrame, -1 if none).
+std::string FingerprintDifferences(const std::vector<std::string>& storedLines,
+                                   const std::vector<std::string>& nowLines, int* pictureFrame) {
+    FingerprintParts stored = SplitFingerprint(storedLines), now = SplitFingerprint(nowLines);
+    std::string text = StateDifferences(stored.state, now.state);
+    std::string was, is;
+    int frame = FirstSoundDifference(stored, now, &was, &is);
+    if (frame >= 0) {
+        text += Format("  the sounds first differ in frame %d:\n", frame) + "  stored: " + was +
+                "\n     now: " + is + "\n";
+    }
+    *pictureFrame = FirstPictureDifference(stored, now, &was, &is);
+    if (*pictureFrame >= 0) {
+        text += Format("  the picture first differs in frame %d (code stored %s, now %s)\n",
+                       *pictureFrame, was.c_str(), is.c_str());
+    }
+    return text;
+}
+
+// Where a replay's differing frames are saved: the build folder's replay-pictures/NAME/.
+std::filesystem::path PictureFolder(const std::string& replayPath) {
+    return std::filesystem::path(GAME_DATA_DIR) / "replay-pictures" /
+           std::filesystem::path(replayPath).stem();
+}
+
 class ReplayTest : public SceneTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice) {
@@ -146,21 +270,15 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
     std::string error;
     ASSERT_TRUE(ParseReplay(GetParam(), &replay, &error)) << error;
     std::vector<std::string> failures;
-    // The fingerprints of the checkpoints passed, each under a line naming it, then the end's.
-    std::vector<std::string> checkpoints;
-    auto atCheckpoint = [&checkpoints](const std::string& name, int frame) {
-        checkpoints.push_back(Format("checkpoint %s after frame %d", name.c_str(), frame));
-        for (const std::string& line : Fingerprint(false)) checkpoints.push_back(line);
-    };
-    int frames = PlayReplay(replay, &failures, atCheckpoint);
-    EXPECT_GT(frames, 0);
+    std::vector<std::string> first = PlayForFingerprint(replay, &failures, {});
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::vector<std::string> first = checkpoints;
-    if (!checkpoints.empty()) first.push_back("end");
-    for (const std::string& line : Fingerprint()) first.push_back(line);
 
     const std::string path = FingerprintPath(GetParam());
     const std::string name = std::filesystem::path(GetParam()).filename().string();
+    const std::filesystem::path folder = PictureFolder(GetParam());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);  // pictures of an earlier failure
+    int pictureFrame = -1;
     if (UpdatingFingerprints()) {
         WriteFingerprint(path, name, first);
     } else {
@@ -169,23 +287,43 @@ TEST_P(ReplayTest, MeetsItsExpectationsMatchesItsFingerprintAndPlaysTheSameTwice
             ADD_FAILURE() << "no stored fingerprint " << path
                           << "; make it with REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp)";
         } else {
-            std::string differences = FingerprintDifferences(stored, first);
+            std::string differences = FingerprintDifferences(stored, first, &pictureFrame);
+            std::string saved;
+            if (pictureFrame >= 1) {
+                saved = Format("  frame %d as drawn now", pictureFrame);
+                if (pictureFrame > 1) {
+                    saved += Format(" and frame %d, the last that matched,", pictureFrame - 1);
+                }
+                saved += " are in " + folder.string() + "/\n" +
+                         Format(
+                             "  (replay_trace %s --shot %d OUT.png, built from the code "
+                             "before the change, draws the frame as it was)\n",
+                             name.c_str(), pictureFrame);
+            }
             EXPECT_TRUE(differences.empty())
-                << name << " no longer ends as its fingerprint says (" << path << "):\n"
-                << differences
+                << name << " no longer plays as its fingerprint says (" << path << "):\n"
+                << differences << saved
                 << "If the change is meant, make the fingerprint anew with "
                    "REPLAY_FINGERPRINT_UPDATE=1 (see test_replays.cpp).";
         }
     }
 
+    // The second play also saves the pictures around the first differing frame.
+    if (pictureFrame >= 1) std::filesystem::create_directories(folder, ignored);
+    auto savePictures = [&](int frame) {
+        if (pictureFrame < 1) return;
+        const char* what = frame == pictureFrame       ? "now"
+                           : frame == pictureFrame - 1 ? "last-matching"
+                                                       : nullptr;
+        if (what == nullptr) return;
+        std::string file = (folder / Format("frame-%05d-%s.png", frame, what)).string();
+        EXPECT_TRUE(KitSeamSaveBackBufferPng(file.c_str())) << file;
+    };
     std::vector<std::string> again;
-    checkpoints.clear();
-    PlayReplay(replay, &again, atCheckpoint);
-    std::vector<std::string> second = checkpoints;
-    if (!checkpoints.empty()) second.push_back("end");
-    for (const std::string& line : Fingerprint()) second.push_back(line);
-    std::string differences = FingerprintDifferences(first, second);
-    EXPECT_TRUE(differences.empty()) << "the second play ended otherwise (\"stored\" is the "
+    std::vector<std::string> second = PlayForFingerprint(replay, &again, savePictures);
+    int secondFrame = -1;
+    std::string differences = FingerprintDifferences(first, second, &secondFrame);
+    EXPECT_TRUE(differences.empty()) << "the second play went otherwise (\"stored\" is the "
                                         "first play):\n"
                                      << differences;
 }
@@ -266,6 +404,40 @@ TEST(ReplayFormat, IncludesStepsOfAnotherFileAndNamesCheckpoints) {
         Replay bad;
         EXPECT_FALSE(ParseReplay((folder.path() / "loop.replay").string(), &bad, &error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+// A difference names the first frame whose sounds differ and the first whose picture differs,
+// wherever in their lines they fall; the state's lines are compared line by line.
+TEST(ReplayFingerprint, NamesTheFirstFrameWhoseSoundsOrPictureDiffer) {
+    const std::vector<std::string> stored = {"scene play timer 3", "sound 0 start a.wav loop",
+                                             "sound 5 start b.wav once",
+                                             "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0e0e"};
+    struct Case {
+        std::vector<std::string> now;
+        std::string differences;
+        int pictureFrame;
+    };
+    const Case cases[] = {
+        {stored, "", -1},
+        {{"scene play timer 4", "sound 0 start a.wav loop", "sound 5 start b.wav once",
+          "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0e0e"},
+         "  stored: scene play timer 3\n     now: scene play timer 4\n",
+         -1},
+        {{"scene play timer 3", "sound 0 start a.wav loop", "sound 4 start c.wav once",
+          "sound 5 start b.wav loop", "pictures 1 0a0a 0b0b 0c0c", "pictures 4 0d0d 0f0f"},
+         "  the sounds first differ in frame 4:\n  stored: (none)\n     now: start c.wav once\n"
+         "  the picture first differs in frame 5 (code stored 0e0e, now 0f0f)\n",
+         5},
+        {{"scene play timer 3", "sound 0 start a.wav loop", "pictures 1 0a0a 0b0b 0c0c"},
+         "  the sounds first differ in frame 5:\n  stored: start b.wav once\n     now: (none)\n"
+         "  the picture first differs in frame 4 (code stored 0d0d, now (none))\n",
+         4},
+    };
+    for (const Case& c : cases) {
+        int pictureFrame = 0;
+        EXPECT_EQ(FingerprintDifferences(stored, c.now, &pictureFrame), c.differences);
+        EXPECT_EQ(pictureFrame, c.pictureFrame) << c.differences;
     }
 }
 

@@ -1,6 +1,6 @@
 // The frame loop driven pass by pass through the kit seam with a scripted clock: pacing, the
 // two ways out at the top of a pass, the frame statistics, the splash picture in each screen
-// mode, and the program's exit codes.
+// mode, the program's exit codes, and the random seed taken from the calendar at start-up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flow/game_state.h"
+#include "random/sfmt.h"
 #include "shell/keys.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/support/case_names.h"
@@ -296,6 +297,46 @@ INSTANTIATE_TEST_SUITE_P(Modes, SmallModeTest,
                                         ? std::string("no_configuration")
                                         : "configured_mode" + std::to_string(info.param.mode);
                          });
+
+// ---- The random seed ---------------------------------------------------------------------
+
+// The first words the game draws after starting with the calendar at `seconds`.
+std::vector<uint32_t> WordsAfterStartAt(const std::string& dir, long long seconds) {
+    KitSeamEnable();
+    KitSeamSetBaseDirectory(dir.c_str());
+    KitSeamSetCalendarSeconds(seconds);
+    EXPECT_EQ(StartGame(), 0);
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 3; ++i) words.push_back(SfmtNextUint32());
+    ResetGameForTest(1);
+    EndMediaSystem();
+    return words;
+}
+
+TEST(StartGameSeed, TheCalendarSecondSeedsTheRandomNumbers) {
+    std::string dir = MakeScratchFolder("seed");
+    WriteDataSet(dir);
+    // The seed is the calendar time in whole seconds as an unsigned 32-bit value: the standard
+    // SFMT-19937 sequence of seed 1234 begins with 3440181298, that of seed 4321 with 4079384732.
+    struct {
+        long long seconds;
+        uint32_t firstWord;
+    } const cases[] = {
+        {1234, 3440181298U},
+        {4321, 4079384732U},
+        {4294967296LL + 1234, 3440181298U},  // after 2106 the seconds wrap at 2^32
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WordsAfterStartAt(dir, c.seconds)[0], c.firstWord) << c.seconds << " s";
+    }
+
+    // Two starts in the same second draw alike; a second later, differently.
+    const std::vector<uint32_t> first = WordsAfterStartAt(dir, 1700000000);
+    EXPECT_EQ(WordsAfterStartAt(dir, 1700000000), first);
+    const std::vector<uint32_t> later = WordsAfterStartAt(dir, 1700000001);
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(later[i], first[i]) << "word " << i;
+    RemoveFolder(dir);
+}
 
 // ---- Start-up failures -------------------------------------------------------------------
 

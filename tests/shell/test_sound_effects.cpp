@@ -1,6 +1,6 @@
-// The sound-effect list: slot order of kept lines, comments, blanks, CR LF, cut long lines,
-// silent slots, three voices per effect, names kept inside snds/, a list or an effect file that
-// is no regular file, and a list longer than the part read.
+// The sound-effect list: slot order of kept lines, comments, blanks, names with their spaces,
+// CR LF, cut long lines, silent slots, three voices per effect, names kept inside snds/, a list
+// or an effect file that is no regular file, and a list longer than the part read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,6 +58,24 @@ TEST_F(SoundEffects, SlotsFollowTheKeptLines) {
     WriteList(" good.wav\n");
     LoadSoundEffects();
     EXPECT_STREQ(soundEffectPaths[0], "snds\\ good.wav");
+}
+
+TEST_F(SoundEffects, ALineIsTheNameWithItsSpacesButNotItsLineEnd) {
+    folder.Write("snds/good.wav  ", WaveBytes());
+    folder.Write("snds/ lead.wav", WaveBytes());
+    WriteList("good.wav  \r\n lead.wav\r\ngood.wav\r\n\r\nother.wav \nother.wav\r");
+    LoadSoundEffects();
+    struct {
+        const char* path;
+        bool loaded;
+    } const slots[] = {
+        {"snds\\good.wav  ", true}, {"snds\\ lead.wav", true},  {"snds\\good.wav", true},
+        {"snds\\other.wav ", false}, {"snds\\other.wav", true}, {"", false},
+    };
+    for (int slot = 0; slot < 6; slot++) {
+        EXPECT_STREQ(soundEffectPaths[slot], slots[slot].path) << "slot " << slot;
+        EXPECT_EQ(soundEffects[slot] != -1, slots[slot].loaded) << "slot " << slot;
+    }
 }
 
 TEST_F(SoundEffects, MissingListLeavesEverySlotSilent) {

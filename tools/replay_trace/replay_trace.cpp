@@ -1,6 +1,8 @@
 // A replay's trace, for writing replays by playing: plays a replay file on the real game
-// headless and prints, frame by frame, the scene, the player, the chestnut count and the
-// stage objects, checks the replay's expectations, and can save the picture a frame ends on.
+// headless and prints, frame by frame, the scene, the player, the chestnut count, the stage
+// objects and the code of the frame's picture as the replay's fingerprint keeps it, and on a
+// line of their own the sound calls of every frame that has any ("sound FRAME CALLS", as in the
+// fingerprint); checks the replay's expectations, and can save the picture a frame ends on.
 //
 // On the boss stage each frame adds a line for the boss (phase, hp, position, velocity, shield,
 // phase clock, flash), the player's flight mode and awakening, and the boss-death timer.
@@ -17,15 +19,20 @@
 
 namespace {
 
+void PrintSounds(int frame) {
+    std::string calls = KitSeamTakeSoundCalls();
+    if (!calls.empty()) std::printf("sound %d %s\n", frame, calls.c_str());
+}
+
 void PrintFrame(int frame, bool objects) {
     const Actor& p = playerActor;
     std::printf(
         "%5d %-6s st%d p(%.2f,%.2f) v(%.2f,%.2f) g%d hp%d hurt%d act%d %s K%d/%d obj%d "
-        "sw(%.1f,%.1f)\n",
+        "sw(%.1f,%.1f) pic %s\n",
         frame, SceneName(gameState.scene), gameState.stageIndex + 1, p.x, p.y, p.vx, p.vy,
         p.onGround, p.hp, p.hurtTimer, p.actionTimer, PlayerStateName(p.state),
         stageState.chestnutsTaken, stageState.chestnutTotal, objectPool.liveCount, swordActor.x,
-        swordActor.y);
+        swordActor.y, FramePictureCode().c_str());
     const Actor& b = bossActor;
     if (b.alive != 0) {
         std::printf(
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     BeginReplay(replay);
+    PrintSounds(0);
     int frame = 0, failures = 0;
     for (const ReplayStep& step : replay.steps) {
         if (step.expectation) {
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
             StepFrame(step.keys);
             ++frame;
             if (frame % every == 0) PrintFrame(frame, objects);
+            PrintSounds(frame);
             if (frame == shotFrame && shotPath != nullptr) KitSeamSaveBackBufferPng(shotPath);
         }
     }
