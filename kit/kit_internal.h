@@ -45,7 +45,7 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
-    bool quitWatch = false;  // run the quit watch, which the game runs and the seam not
+    bool quitWatch = false;     // run the quit watch, which the game runs and the seam not
     // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
     // log adds no allocation to a frame.
     char soundCalls[4096] = "";

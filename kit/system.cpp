@@ -114,8 +114,7 @@ void MakeLockCacheFolder(char* folder) {
 // open or make a file elsewhere. The file must be the user's; one others could open (left by
 // `touch`, say) is made the user's alone, and `wasOpen` says so: someone else may have opened it
 // before, and may hold it. Returns the descriptor, or -1 with the reason written.
-int OpenLockFile(const char* folder, const char* name, bool* wasOpen, char* why,
-                 size_t whySize) {
+int OpenLockFile(const char* folder, const char* name, bool* wasOpen, char* why, size_t whySize) {
     const int directory = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
     int fd = -1;
@@ -219,10 +218,9 @@ bool AcquireInstanceLock(const char* name) {
     }
     if (fd < 0) {
         char shown[ShownNameSize(sizeof path)];
-        std::fprintf(stderr,
-                     "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
-                     ProgramName(), path[0] != '\0' ? " " : "", ShownName(path, shown, sizeof shown),
-                     why);
+        std::fprintf(
+            stderr, "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
+            ProgramName(), path[0] != '\0' ? " " : "", ShownName(path, shown, sizeof shown), why);
         return true;
     }
     instanceLockFd = fd;
@@ -263,9 +261,9 @@ uint32_t lastQuitPumpMs = 0;
 // kept, so a handler never writes to a descriptor closed meanwhile.
 int watchPipe[2] = {-1, -1};
 std::thread watch;
-std::atomic<bool> quitNoted{false};     // a quit was asked
-std::atomic<bool> startUpOver{false};   // the first frame came without a quit
-std::atomic<bool> watchEnd{false};      // the kit has ended
+std::atomic<bool> quitNoted{false};    // a quit was asked
+std::atomic<bool> startUpOver{false};  // the first frame came without a quit
+std::atomic<bool> watchEnd{false};     // the kit has ended
 // Held while the watch pushes an event, and by the kit's end before SDL's events go.
 std::mutex eventsLock;
 bool eventsUp = false;

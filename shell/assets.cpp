@@ -153,8 +153,8 @@ void WarnIfSheetTooSmall() {
     ResolveGamePath(SPRITE_SHEET_FILE, path, sizeof path);
     char shown[SHOWN_PATH_SIZE];
     std::fprintf(stderr, "%s: %s: sprite %s %s %s %dx%d pixels, the sheet is %dx%d\n", GAME_NAME,
-                 ShownName(path, shown, sizeof shown), shortSets == 1 ? "set" : "sets", sets, shortSets == 1 ? "needs" : "need",
-                 neededWidth, neededHeight, width, height);
+                 ShownName(path, shown, sizeof shown), shortSets == 1 ? "set" : "sets", sets,
+                 shortSets == 1 ? "needs" : "need", neededWidth, neededHeight, width, height);
 }
 
 void CutSpriteSheet() {

@@ -33,7 +33,7 @@ TEST(KitMessages, NamesAreShownWithTheirControlBytesEscaped) {
         {"snds/\x1b[31mred\x1b[0m.wav", 64, "snds/\\x1b[31mred\\x1b[0m.wav"},
         {"\x01\t\n\r\x1f\x7f ~", 64, "\\x01\\x09\\x0a\\x0d\\x1f\\x7f ~"},
         {"a\\b", 64, "a\\\\b"},
-        {"\\x1b", 64, "\\\\x1b"},  // a name that reads like an escape stays told apart
+        {"\\x1b", 64, "\\\\x1b"},              // a name that reads like an escape stays told apart
         {"ぽむ\xff\x80", 64, "ぽむ\xff\x80"},  // bytes above 0x7F are the terminal's text
         {"ab\x1b", 6, "ab"},
         {"ab\x1b", 7, "ab\\x1b"},

@@ -181,10 +181,12 @@ TEST_F(SoundEffects, ANameReachingOutsideLeavesItsSlotSilentWithAWarning) {
         "/../outside.wav\n");
     const std::string err = Load();
     const std::string line = "ぽむりこね: " + ListPath() + ": slot ";
-    EXPECT_EQ(err, line + "1 is silent: \"../outside.wav\" has a \"..\" part\n" + line +
-                       "4 is silent: \"..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\dev\\\\zero\" has a "
-                       "\"..\" part\n" +
-                       line + "8 is silent: \"/../outside.wav\" has a \"..\" part\n");
+    EXPECT_EQ(
+        err,
+        line + "1 is silent: \"../outside.wav\" has a \"..\" part\n" + line +
+            "4 is silent: \"..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\dev\\\\zero\" has a "
+            "\"..\" part\n" +
+            line + "8 is silent: \"/../outside.wav\" has a \"..\" part\n");
     const bool loaded[] = {true, false, true, true, false, true, true, true, false};
     for (int slot = 0; slot < 9; ++slot) {
         EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
