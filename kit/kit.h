@@ -16,6 +16,9 @@ int SetLogFileFlag(int enabled);        // the kit never writes a log file; kept
 int InitMediaSystem();                  // 0 on success, -1 on failure (or another copy running)
 int EndMediaSystem();
 int ProcessMessage();  // 0 while the window is open; waits while the window is inactive
+// 1 once the player has asked the game to end (the window closed, SIGTERM, SIGINT), else 0,
+// without taking any event: a load that failed because a quit cut it short fails quietly.
+int QuitRequested();
 
 // ---- Clock, input and system -------------------------------------------------------------
 
@@ -32,6 +35,16 @@ void ShowErrorMessage(const char* title, const char* text);
 // slashes and relative names are taken from the directory of the executable. Writes at most
 // outSize bytes (always NUL-terminated, cut when too long) and returns out.
 char* ResolveGamePath(const char* gamePath, char* out, size_t outSize);
+
+// A name (of a file, or a part of one) as a message shows it: each control byte (below 0x20,
+// and 0x7F) as \xNN and a backslash as \\, so that no name can steer the terminal and every
+// name can be read back. Writes at most outSize bytes (always NUL-terminated, cut before an
+// escape that does not fit) and returns out.
+char* ShownName(const char* name, char* out, size_t outSize);
+// Room for any name of `size` bytes once shown.
+constexpr size_t ShownNameSize(size_t size) {
+    return size * 4;
+}
 
 // ---- Drawing -----------------------------------------------------------------------------
 

@@ -161,9 +161,10 @@ bool OpenMixerOrDummy() {
 // Writes one line on standard error in a single write, so it never splits a line another
 // thread writes (the frame trace).
 void WriteLine(const char* path, const char* reason) {
-    char line[PATH_SIZE + REASON_SIZE + 320];
+    char shown[ShownNameSize(PATH_SIZE)];
+    char line[sizeof shown + REASON_SIZE + 320];
     int n = std::snprintf(line, sizeof line, "%s: cannot decode %s: %s; it stays silent\n",
-                          decoder.programName, path, reason);
+                          decoder.programName, ShownName(path, shown, sizeof shown), reason);
     if (n <= 0) return;
     if (n >= static_cast<int>(sizeof line)) n = sizeof line - 1;
     const ssize_t written = write(STDERR_FILENO, line, static_cast<size_t>(n));

@@ -111,7 +111,7 @@ find_box() {
 }
 
 # Waits up to $2 seconds for our child $1 to end; sets status to its exit status, or to
-# "timeout" (and kills it: the game turns SIGTERM into a close request it may not reach).
+# "timeout" (and kills it).
 wait_exit() {
     local pid=$1 limit=$2
     if poll "$limit" not_running "$pid"; then
