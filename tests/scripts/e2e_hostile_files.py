@@ -7,10 +7,9 @@ memory of the game (ru_maxrss from wait4), the processor time it took, and for a
 signals the game while it loads a file, that the game ended within a second of the signal
 without opening the file after it.
 
-Usage: e2e_hostile_files.py [--sanitized] [--pending] path/to/pomurikone [row name ...]
+Usage: e2e_hostile_files.py [--sanitized] path/to/pomurikone [row name ...]
 --sanitized: the game is built with the sanitizers, whose slower code and leak check at the end
 take their time and memory: the limits of time are four times, of memory twice as large.
---pending: also the rows of files whose bounds are still to come.
 The data set is taken from dats/ and snds/ beside the executable. Every hostile file is made
 here, small or sparse; nothing large is stored.
 """
@@ -23,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 import zlib
 from pathlib import Path
 
@@ -190,17 +190,28 @@ class Row:
         self.busy = busy if busy is not None else 0.0 if until == "first frame" else CPU_BEFORE_SIGNAL_S
 
 
-class Prefix(str):
-    """An expected line of which only the start is fixed (the rest is another room's wording)."""
-
-
 def replace(path, data):
     path.unlink(missing_ok=True)
     path.write_bytes(data)
 
 
 def put(name, data):
-    return lambda game: replace(game / name, data() if callable(data) else data)
+    """Puts the file made by `data` at `name`, made in a child process of its own: a game's peak
+    memory (ru_maxrss) counts the memory of the process that started it, so the runner must not
+    grow by the files it makes."""
+    def make(game):
+        pid = os.fork()
+        if pid == 0:
+            try:
+                replace(game / name, data() if callable(data) else data)
+                os._exit(0)
+            except BaseException:
+                traceback.print_exc()
+                os._exit(1)
+        _, status = os.waitpid(pid, 0)
+        if status != 0:
+            raise RuntimeError(f"could not make {name}")
+    return make
 
 
 MUSIC = ["BGM_qz_cyber01.mp3", "BGM_qz_4_field03.mp3", "BGM_pokutanet.mp3",
@@ -294,7 +305,7 @@ def mode_is(name, mode):
 
 
 LOCK = "{runtime}/pomurikone.lock"
-LARGE_PICTURE_SIDE = 8192  # the largest picture the game accepts, decoded at length
+LARGE_PICTURE_SIDE = 2048  # the largest picture the game accepts (its pixel budget), decoded at length
 
 ROWS = [
     Row("the built data set plays", lambda game: None, 0, [], until="first frame"),
@@ -335,24 +346,29 @@ ROWS = [
         until="dats/moriback.png", sig=signal.SIGINT, next_file="dats/mori_cave.png"),
 ]
 
-# Hostile files the picture and sound decoders are to refuse (or play) within the limits:
-# run with --pending until their bounds are in.
+# Hostile files of each class the decoders bound: refused with one line naming the file, or
+# played on.
 REFUSED = f"{GAME_NAME}: cannot load {{game}}/dats/moriback.png: "
-PENDING_ROWS = [
+ROWS += [
     Row("an 8192 x 8192 PNG", put("dats/moriback.png", lambda: black_png(8192)), 1,
-        [Prefix(REFUSED)]),
+        [REFUSED + "picture header says 8192x8192, over 4096 per side"]),
     Row("an 8192 x 8192 RLE8 BMP of 1 KB", put("dats/moriback.png", lambda: rle8_bmp(8192)), 1,
-        [Prefix(REFUSED)]),
+        [REFUSED + "picture header says 8192x8192, over 4096 per side"]),
     Row("a progressive JPEG of a million scans",
-        put("dats/moriback.png", lambda: progressive_jpeg(1_000_000)), 1, [Prefix(REFUSED)]),
+        put("dats/moriback.png", lambda: progressive_jpeg(1_000_000)), 1,
+        [REFUSED + "JPEG of more than 64 scans"]),
     Row("a 1 x 1 PNG inflating to 63 GiB",
-        put("dats/moriback.png", lambda: inflating_png(63)), 1, [Prefix(REFUSED)]),
+        put("dats/moriback.png", lambda: inflating_png(63)), 1,
+        [REFUSED + "PNG image data of 66061056 bytes, over the 1041 a 1x1 picture needs"]),
+    # The fill is skipped as it is read: a picture like any other.
     Row("64 MiB of JPEG marker fill",
-        put("dats/moriback.png", lambda: marker_fill_jpeg((64 << 20) - 1024)), 1,
-        [Prefix(REFUSED)]),
+        put("dats/moriback.png", lambda: marker_fill_jpeg((64 << 20) - 1024)), 0, [],
+        until="first frame"),
     Row("Ogg Vorbis headers sharing a page, then another stream",
         put("snds/BGM_qz_4_field03.mp3", vorbis_headers_sharing_a_page), 0,
-        [Prefix(f"{GAME_NAME}: cannot decode {{game}}/snds/BGM_qz_4_field03.mp3: ")],
+        [f"{GAME_NAME}: cannot decode {{game}}/snds/BGM_qz_4_field03.mp3: a Vorbis setup of "
+         "1048576 codebook entries (1048576 in one), 0 values and 0 partition cells, more than "
+         "the kit decodes; it stays silent"],
         until="first frame", busy=1.0),
 ]
 
@@ -478,7 +494,7 @@ def run_row(row, game_exe, data_root, scratch):
     elif os.WEXITSTATUS(status) != row.status:
         errors.append(f"exit status {os.WEXITSTATUS(status)}, expected {row.status}")
     if len(lines) != len(expected) or any(
-            not (line.startswith(want) if isinstance(row.lines[i], Prefix) else line == want)
+            line != want
             for i, (line, want) in enumerate(zip(lines, expected))):
         errors.append("standard error:\n    " + "\n    ".join(lines or ["(nothing)"]) +
                       "\n  expected:\n    " + "\n    ".join(expected or ["(nothing)"]))
@@ -522,19 +538,18 @@ def read_all(fd, into):
 def main():
     global MEMORY_LIMIT_MB, CPU_LIMIT_S, QUIT_LIMIT_S
     args = sys.argv[1:]
-    pending = "--pending" in args
     if "--sanitized" in args:
         CPU_LIMIT_S *= 4
         QUIT_LIMIT_S *= 4
         MEMORY_LIMIT_MB *= 2
-    args = [a for a in args if a not in ("--pending", "--sanitized")]
+    args = [a for a in args if a != "--sanitized"]
     if not args:
         sys.exit(__doc__)
     game_exe = Path(args[0]).resolve()
     data_root = game_exe.parent
     if not (data_root / "dats").is_dir() or not (data_root / "snds").is_dir():
         sys.exit(f"e2e: no built data set beside {game_exe}")
-    rows = ROWS + (PENDING_ROWS if pending else [])
+    rows = ROWS
     if args[1:]:
         rows = [row for row in rows if row.name in args[1:]]
     failures = 0
