@@ -123,6 +123,8 @@ TEST_F(KitPictureBoundsTest, ADecodingStopsWhenThePlayerAsksToQuit) {
         EXPECT_GE(Load(bytes, &failure), 0) << failure;
     }
     KitSeamRequestClose();
+    // The window's events are looked at no more often than every 5 ms of the clock.
+    KitSeamAdvanceClock(5);
     for (const std::string& bytes : pictures) {
         std::string failure;
         EXPECT_EQ(Load(bytes, &failure), -1);
