@@ -16,6 +16,9 @@ int SetLogFileFlag(int enabled);        // the kit never writes a log file; kept
 int InitMediaSystem();                  // 0 on success, -1 on failure (or another copy running)
 int EndMediaSystem();
 int ProcessMessage();  // 0 while the window is open; waits while the window is inactive
+// 1 once the player has asked the game to end (the window closed, SIGTERM, SIGINT), else 0,
+// without taking any event: a load that failed because a quit cut it short fails quietly.
+int QuitRequested();
 
 // ---- Clock, input and system -------------------------------------------------------------
 
@@ -32,6 +35,16 @@ void ShowErrorMessage(const char* title, const char* text);
 // slashes and relative names are taken from the directory of the executable. Writes at most
 // outSize bytes (always NUL-terminated, cut when too long) and returns out.
 char* ResolveGamePath(const char* gamePath, char* out, size_t outSize);
+
+// A name (of a file, or a part of one) as a message shows it: each control byte (below 0x20,
+// and 0x7F) as \xNN and a backslash as \\, so that no name can steer the terminal and every
+// name can be read back. Writes at most outSize bytes (always NUL-terminated, cut before an
+// escape that does not fit) and returns out.
+char* ShownName(const char* name, char* out, size_t outSize);
+// Room for any name of `size` bytes once shown.
+constexpr size_t ShownNameSize(size_t size) {
+    return size * 4;
+}
 
 // ---- Drawing -----------------------------------------------------------------------------
 
@@ -53,6 +66,9 @@ int PutBox(int x1, int y1, int x2, int y2, unsigned int colour, int filled);  //
 
 int SetKeyColor(int red, int green, int blue);  // transparent colour of images loaded afterwards
 int ReadGraphFile(const char* path, int unused);  // BMP, PNG or JPEG by content; game path
+// A longest side, below the kit's own, for the next ReadGraphFile alone: for a picture the game
+// draws scaled and turned many times a frame, whose cost grows with its size.
+int SetNextGraphSideLimit(int side);
 int CutGraphPart(int x, int y, int width, int height, int image);
 int GetGraphSize(int image, int* width, int* height);
 int PutGraph(int x, int y, int image, int trans);

@@ -45,6 +45,7 @@ struct KitSeam {
     void (*pictureSides)(int* width, int* height) = nullptr;
     bool pauseWithoutFocus = false;
     int soundStartWaitMs = -1;  // what a frame may wait for decodings; -1: until they end
+    bool quitWatch = false;     // run the quit watch, which the game runs and the seam not
     // The sound calls since the log was last taken, ", " between: a fixed buffer, so that the
     // log adds no allocation to a frame.
     char soundCalls[4096] = "";
@@ -93,8 +94,10 @@ const char* ProgramName();
 void KitReport(const char* what, const char* detail);
 
 // True once the player has asked the game to end (a closed window, SIGTERM, SIGINT), looking
-// for new requests (main thread only: it pumps the window's events). Long work on the main
-// thread, such as decoding a picture, asks it now and then and stops when it says so.
+// for new requests (main thread only: it pumps the window's events, at most every 5 ms of the
+// kit's clock, so it may be asked as often as wanted). Long work on the main thread, such as
+// decoding a picture, asks it now and then and stops when it says so. During start-up a quit
+// also starts the quit watch's grace: the process ends 700 ms later if start-up has not.
 bool KitQuitAsked();
 
 // ---- The real Sleep's timing (pure, so the tests can check it without waiting) --------------

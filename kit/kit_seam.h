@@ -98,6 +98,11 @@ void KitSeamSetInstanceLockName(const char* name);
 bool KitSeamInstanceLockPath(const char* name, char* out, size_t outSize);
 bool KitSeamWasMessageShown();  // true once ShowErrorMessage has run
 
+// Runs the quit watch of the next InitMediaSystem as the game does: once a quit is asked,
+// the process ends (status 0) 700 ms later unless the kit's first frame or end came first. Only
+// for a test in a process of its own.
+void KitSeamRunQuitWatch(bool watch);
+
 // Called with the sides a picture's header check read, before the picture is decoded, to change
 // them: so a test can stand for a decoder that does not agree with the check (null: none).
 void KitSeamSetPictureSidesHook(void (*hook)(int* width, int* height));

@@ -158,6 +158,10 @@ void KitSeamRequestClose() {
     SDL_PushEvent(&quit);
 }
 
+void KitSeamRunQuitWatch(bool watch) {
+    kitSeam.quitWatch = watch;
+}
+
 void KitSeamPauseWithoutFocus(bool pause) {
     kitSeam.pauseWithoutFocus = pause;
 }

@@ -1,10 +1,14 @@
 // The kit's system room: settings made before start-up, starting and ending the kit (window,
-// renderer, back buffer and the other rooms), the message pump, the clock and Sleep, the
-// single-instance lock, error messages and the resolution of the game's file names.
+// renderer, back buffer and the other rooms), the message pump and the player's request to quit,
+// the clock and Sleep, the single-instance lock, error messages and the resolution of the game's
+// file names.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -36,6 +43,8 @@ constexpr const char* LOCK_CACHE_FOLDER = "pomurikone";
 constexpr int MAX_SCREEN_SIDE = 4096;
 
 int instanceLockFd = -1;
+
+uint64_t MonotonicNs();
 
 bool IsHeadlessDriver(const char* driver) {
     return driver != nullptr &&
@@ -102,8 +111,10 @@ void MakeLockCacheFolder(char* folder) {
 
 // Opens (making it when missing) the lock file `name`.lock in `folder`, which only the user may
 // write to: so no one else can take the name first, or put a link there that would make the game
-// open or make a file elsewhere. Returns the descriptor, or -1 with the reason written.
-int OpenLockFile(const char* folder, const char* name, char* why, size_t whySize) {
+// open or make a file elsewhere. The file must be the user's; one others could open (left by
+// `touch`, say) is made the user's alone, and `wasOpen` says so: someone else may have opened it
+// before, and may hold it. Returns the descriptor, or -1 with the reason written.
+int OpenLockFile(const char* folder, const char* name, bool* wasOpen, char* why, size_t whySize) {
     const int directory = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat status;
     int fd = -1;
@@ -117,43 +128,99 @@ int OpenLockFile(const char* folder, const char* name, char* why, size_t whySize
         char file[sizeof kitSeam.lockName + 8];
         std::snprintf(file, sizeof file, "%s.lock", name);
         fd = openat(directory, file, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) std::snprintf(why, whySize, "%s", std::strerror(errno));
+        struct stat lock;
+        if (fd < 0 || fstat(fd, &lock) != 0) {
+            std::snprintf(why, whySize, "%s", std::strerror(errno));
+        } else if (!S_ISREG(lock.st_mode)) {
+            std::snprintf(why, whySize, "it is not a regular file");
+        } else if (lock.st_uid != geteuid()) {
+            std::snprintf(why, whySize, "it belongs to another user");
+        } else if ((lock.st_mode & 077) != 0) {
+            *wasOpen = true;
+            if (fchmod(fd, 0600) != 0) std::snprintf(why, whySize, "%s", std::strerror(errno));
+        }
+        if (fd >= 0 && why[0] != '\0') {
+            close(fd);
+            fd = -1;
+        }
     }
     if (directory >= 0) close(directory);
     return fd;
 }
 
-// False only when another copy of the game holds the lock. The single copy is a convenience:
-// when the lock cannot be had for any other reason, the game says so and plays all the same.
+// Whether a process of another user holds a lock on the open file `fd`, as the system's list of
+// locks tells (false when it cannot tell: then the lock is taken for another copy's).
+bool HeldByAnotherUser(int fd) {
+    struct stat lock;
+    FILE* locks = fstat(fd, &lock) == 0 ? std::fopen("/proc/locks", "re") : nullptr;
+    if (locks == nullptr) return false;
+    bool other = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, locks) != nullptr) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->" first.
+        char kind[16];
+        long pid;
+        unsigned int major;
+        unsigned int minor;
+        unsigned long long inode;
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor,
+                        &inode) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || inode != lock.st_ino ||
+            makedev(major, minor) != lock.st_dev || pid <= 0) {
+            continue;
+        }
+        char process[64];
+        std::snprintf(process, sizeof process, "/proc/%ld", pid);
+        struct stat holder;
+        if (stat(process, &holder) == 0 && holder.st_uid != geteuid()) other = true;
+    }
+    std::fclose(locks);
+    return other;
+}
+
+// False only when another copy of the game holds the lock: a process of the user holds the
+// user's own lock file, which no one else could open. The single copy is a convenience: when the
+// lock cannot be had for any other reason, the game says so and plays all the same.
 bool AcquireInstanceLock(const char* name) {
     char folder[1024];
     char path[1024] = "";
     char why[256] = "";
     bool inCache = false;
+    bool wasOpen = false;
     int fd = -1;
     if (!LockFolderPath(folder, sizeof folder, &inCache)) {
         std::snprintf(why, sizeof why, "no runtime folder (XDG_RUNTIME_DIR) and no home folder");
     } else {
         if (inCache) MakeLockCacheFolder(folder);
         KitSeamInstanceLockPath(name, path, sizeof path);
-        fd = OpenLockFile(folder, name, why, sizeof why);
+        fd = OpenLockFile(folder, name, &wasOpen, why, sizeof why);
     }
     if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        // Someone who opened the file while others could (before it was made the user's alone)
+        // holds it still: that is no proof of another copy.
+        const bool otherUser = error == EWOULDBLOCK && !wasOpen && HeldByAnotherUser(fd);
         close(fd);
         fd = -1;
-        if (error == EWOULDBLOCK) {
+        if (error == EWOULDBLOCK && !wasOpen && !otherUser) {
             // Started from a desktop launcher, a line on standard error alone shows nothing.
             ShowErrorMessage(ProgramName(),
                              "cannot start: another copy of the game is already running");
             return false;
         }
-        std::snprintf(why, sizeof why, "%s", std::strerror(error));
+        if (wasOpen) {
+            std::snprintf(why, sizeof why, "it is held, but it was open to other users");
+        } else if (otherUser) {
+            std::snprintf(why, sizeof why, "it is held by another user");
+        } else {
+            std::snprintf(why, sizeof why, "%s", std::strerror(error));
+        }
     }
     if (fd < 0) {
-        std::fprintf(stderr,
-                     "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
-                     ProgramName(), path[0] != '\0' ? " " : "", path, why);
+        char shown[ShownNameSize(sizeof path)];
+        std::fprintf(
+            stderr, "%s: cannot take the single-copy lock%s%s: %s; playing on without it\n",
+            ProgramName(), path[0] != '\0' ? " " : "", ShownName(path, shown, sizeof shown), why);
         return true;
     }
     instanceLockFd = fd;
@@ -167,19 +234,158 @@ void ReleaseInstanceLock() {
     instanceLockFd = -1;
 }
 
-// Undoes whatever part of start-up has been done; used by EndMediaSystem and by failures.
+// ---- The player's request to quit ----------------------------------------------------------
+
+// SIGTERM and SIGINT are taken by the kit, not by SDL: SDL's handler is only heard when the
+// window's events are pumped, which work on the main thread (a picture decoding) may not do for
+// long. The kit's handler notes the request, which ProcessMessage and KitQuitAsked read as a
+// closed window, and wakes the quit watch.
+constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT};
+// KitQuitAsked looks at the window's events at most this often: a closed window is still heard
+// at once, and asking in a decoder's inner loop costs nothing.
+constexpr uint32_t QUIT_PUMP_PERIOD_MS = 5;
+// A quit asked during start-up ends the process after this long even when the work under way
+// does not stop for it, so that every quit is over within the second.
+constexpr uint64_t START_UP_QUIT_GRACE_NS = 700ull * 1000 * 1000;
+
+std::atomic<bool> quitSignalled{false};
+struct sigaction savedActions[std::size(QUIT_SIGNALS)];
+bool signalTaken[std::size(QUIT_SIGNALS)] = {};
+bool quitPumped = false;
+uint32_t lastQuitPumpMs = 0;
+
+// The quit watch, a thread for the kit's life. A quit signal it passes on as SDL_QUIT, which
+// wakes a wait for events (the pause without focus). A quit asked during start-up (before the
+// first frame) it gives the grace above to end, then ends the process itself (the lock goes with
+// it). It is woken through a pipe, which a signal handler may write to; the pipe is made once and
+// kept, so a handler never writes to a descriptor closed meanwhile.
+int watchPipe[2] = {-1, -1};
+std::thread watch;
+std::atomic<bool> quitNoted{false};    // a quit was asked
+std::atomic<bool> startUpOver{false};  // the first frame came without a quit
+std::atomic<bool> watchEnd{false};     // the kit has ended
+// Held while the watch pushes an event, and by the kit's end before SDL's events go.
+std::mutex eventsLock;
+bool eventsUp = false;
+
+void WakeWatch() {
+    if (watchPipe[1] < 0) return;
+    const ssize_t written = write(watchPipe[1], "", 1);
+    (void)written;
+}
+
+void OnQuitSignal(int) {
+    const int savedErrno = errno;
+    quitSignalled.store(true);
+    quitNoted.store(true);
+    WakeWatch();
+    errno = savedErrno;
+}
+
+// Takes the quit signals that still do what they do by default; one the game was started
+// ignoring (SIGINT in a background job) stays ignored. A program that runs the kit and told SDL
+// to take no signals (a fuzzer, whose own handler comes later) keeps them.
+void TakeQuitSignals() {
+    quitSignalled = false;
+    if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE)) return;
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        signalTaken[i] = sigaction(QUIT_SIGNALS[i], nullptr, &savedActions[i]) == 0 &&
+                         savedActions[i].sa_handler == SIG_DFL &&
+                         sigaction(QUIT_SIGNALS[i], &action, nullptr) == 0;
+    }
+}
+
+void GiveBackQuitSignals() {
+    for (size_t i = 0; i < std::size(QUIT_SIGNALS); ++i) {
+        if (signalTaken[i]) sigaction(QUIT_SIGNALS[i], &savedActions[i], nullptr);
+        signalTaken[i] = false;
+    }
+}
+
+void WatchQuit() {
+    uint64_t deadline = 0;
+    bool passedOn = false;
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline != 0) {
+            const uint64_t now = MonotonicNs();
+            if (now >= deadline) _exit(0);
+            timeoutMs = static_cast<int>((deadline - now + 999999) / 1000000);
+        }
+        pollfd wake{watchPipe[0], POLLIN, 0};
+        poll(&wake, 1, timeoutMs);
+        char drained[64];
+        while (read(watchPipe[0], drained, sizeof drained) > 0) {
+        }
+        if (watchEnd.load()) return;
+        if (!passedOn && quitSignalled.load()) {
+            passedOn = true;
+            const std::lock_guard<std::mutex> hold(eventsLock);
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            if (eventsUp) SDL_PushEvent(&quit);
+        }
+        if (deadline == 0 && quitNoted.load() && !startUpOver.load()) {
+            deadline = MonotonicNs() + START_UP_QUIT_GRACE_NS;
+        }
+    }
+}
+
+void StartWatch() {
+    quitNoted = false;
+    startUpOver = false;
+    watchEnd = false;
+    if (kitSeam.enabled && !kitSeam.quitWatch) return;
+    if (watchPipe[0] < 0 && pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        watchPipe[0] = watchPipe[1] = -1;
+        return;
+    }
+    watch = std::thread(WatchQuit);
+}
+
+void EndWatch() {
+    watchEnd = true;
+    WakeWatch();
+    if (watch.joinable()) watch.join();
+}
+
+// A quit asked during start-up starts the watch's grace.
+void NoteQuit() {
+    if (startUpOver.load() || quitNoted.load()) return;
+    quitNoted = true;
+    WakeWatch();
+}
+
+uint32_t QuitClockMs() {
+    return kitSeam.enabled ? kitSeam.clock : static_cast<uint32_t>(MonotonicNs() / 1000000);
+}
+
+// Undoes whatever part of start-up has been done; used by EndMediaSystem and by failures. The
+// watch and the signals go last: a quit asked during start-up is still watched while the kit
+// shuts down.
 void TearDown() {
-    KitInputEnd();
     KitSoundEnd();
+    KitInputEnd();
     KitTextEnd();
     KitImagesEnd();
     if (kitSystem.backBuffer != nullptr) SDL_DestroyTexture(kitSystem.backBuffer);
     KitX11PresentEnd();
     if (kitSystem.renderer != nullptr) SDL_DestroyRenderer(kitSystem.renderer);
     if (kitSystem.window != nullptr) SDL_DestroyWindow(kitSystem.window);
+    {
+        const std::lock_guard<std::mutex> hold(eventsLock);
+        eventsUp = false;
+    }
     if (SDL_WasInit(0) != 0) SDL_Quit();
     kitSystem = KitSystem{};
     ReleaseInstanceLock();
+    EndWatch();
+    GiveBackQuitSignals();
+    quitPumped = false;
 }
 
 // An X server that offers no direct rendering (neither DRI3 nor DRI2: Xvfb, a remote display,
@@ -320,11 +526,19 @@ int InitMediaSystem() {
         KitReport("cannot start", "the kit is already running");
         return -1;
     }
+    // From here on a quit is the player's at any moment, the lock's message box included.
+    TakeQuitSignals();
+    StartWatch();
     if (!kitSeam.enabled || kitSeam.lockName[0] != '\0') {
         const char* name = kitSeam.lockName[0] != '\0' ? kitSeam.lockName : DEFAULT_LOCK_NAME;
-        if (!AcquireInstanceLock(name)) return -1;
+        if (!AcquireInstanceLock(name)) {
+            TearDown();
+            return -1;
+        }
     }
 
+    // Every hint is set before the sound starts: SDL's audio thread reads hints.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Nearest-neighbour everywhere: the picture is pixel art, scaled by whole steps.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // The software renderer draws into the window surface; unless told otherwise SDL would
@@ -335,6 +549,10 @@ int InitMediaSystem() {
         KitReport("cannot start the video system", SDL_GetError());
         TearDown();
         return -1;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(eventsLock);
+        eventsUp = true;
     }
     kitSystem.headless = kitSeam.enabled || IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 
@@ -397,8 +615,9 @@ int InitMediaSystem() {
         TearDown();
         return -1;
     }
-    KitSoundStart();
+    // Input first: it sets a hint, and SDL's audio thread reads hints from the sound's start.
     KitInputStart();
+    KitSoundStart();
 
     if ((SDL_GetWindowFlags(kitSystem.window) & SDL_WINDOW_INPUT_FOCUS) != 0) {
         kitSystem.hasFocus = true;
@@ -432,6 +651,9 @@ int ProcessMessage() {
     SDL_Event event;
     kitSystem.exposed = false;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (quitSignalled.load()) kitSystem.closed = true;
+    // The first frame: start-up is over.
+    if (!kitSystem.closed) startUpOver = true;
     if (PausedForFocus()) {
         waitingForFocus = true;
         while (PausedForFocus()) {
@@ -442,9 +664,11 @@ int ProcessMessage() {
                 kitSystem.exposed = false;
                 PresentBackBuffer();
             }
+            // A quit signal comes as SDL_QUIT, from the quit watch.
             if (SDL_WaitEvent(&event) == 0) break;
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
+            if (quitSignalled.load()) kitSystem.closed = true;
         }
         waitingForFocus = false;
     }
@@ -452,11 +676,26 @@ int ProcessMessage() {
 }
 
 bool KitQuitAsked() {
-    if (!kitSystem.started) return false;
-    // Peeking leaves every other event queued for the frame loop.
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) kitSystem.closed = true;
+    if (quitSignalled.load()) kitSystem.closed = true;
+    if (!kitSystem.closed && kitSystem.started) {
+        const uint32_t now = QuitClockMs();
+        if (!quitPumped || now - lastQuitPumpMs >= QUIT_PUMP_PERIOD_MS) {
+            quitPumped = true;
+            lastQuitPumpMs = now;
+            // Peeking leaves every other event queued for the frame loop. SDL sends SDL_QUIT
+            // when its last window is closed.
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) {
+                kitSystem.closed = true;
+            }
+        }
+    }
+    if (kitSystem.closed) NoteQuit();
     return kitSystem.closed;
+}
+
+int QuitRequested() {
+    return KitQuitAsked() ? 1 : 0;
 }
 
 bool KitSeamWaitingForFocus() {
@@ -581,6 +820,26 @@ void ShowErrorMessage(const char* title, const char* text) {
                   (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
     }
     if (display) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, kitSystem.window);
+}
+
+char* ShownName(const char* name, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return out;
+    size_t used = 0;
+    for (const char* at = name != nullptr ? name : ""; *at != '\0'; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        char piece[5] = {static_cast<char>(byte), '\0'};
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(piece, sizeof piece, "\\x%02x", byte);
+        } else if (byte == '\\') {
+            std::snprintf(piece, sizeof piece, "\\\\");
+        }
+        const size_t length = std::strlen(piece);
+        if (used + length >= outSize) break;
+        std::memcpy(out + used, piece, length);
+        used += length;
+    }
+    out[used] = '\0';
+    return out;
 }
 
 char* ResolveGamePath(const char* gamePath, char* out, size_t outSize) {

@@ -63,9 +63,10 @@ make_game_folder() {
     local dir=$1
     mkdir -p "$dir/dats" "$dir/snds"
     cp "$game" "$dir/pomurikone"
-    for f in moriback mori_cave mori_red bmpaa; do
+    for f in moriback mori_cave mori_red; do
         convert -size 320x240 xc:'rgb(40,80,40)' "PNG24:$dir/dats/$f.png"
     done
+    convert -size 64x64 xc:'rgb(40,80,40)' "PNG24:$dir/dats/bmpaa.png"
     for f in title gameyod gameover gameclea; do
         convert -size 320x240 xc:'rgb(60,60,90)' "BMP3:$dir/dats/$f.bmp"
     done
@@ -110,7 +111,7 @@ find_box() {
 }
 
 # Waits up to $2 seconds for our child $1 to end; sets status to its exit status, or to
-# "timeout" (and kills it: the game turns SIGTERM into a close request it may not reach).
+# "timeout" (and kills it).
 wait_exit() {
     local pid=$1 limit=$2
     if poll "$limit" not_running "$pid"; then

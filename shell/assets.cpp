@@ -76,7 +76,8 @@ constexpr int KEY_GREEN = 108;
 constexpr int KEY_BLUE = 108;
 constexpr int SOUND_VOICES = 3;
 constexpr int PATH_SIZE = 4096;
-constexpr int MESSAGE_SIZE = PATH_SIZE + 512;
+constexpr size_t SHOWN_PATH_SIZE = ShownNameSize(PATH_SIZE);
+constexpr size_t MESSAGE_SIZE = SHOWN_PATH_SIZE + 512;
 
 // A file the game cannot do without failed to load: name it and say why, on standard error
 // and in a message box, before the program ends.
@@ -94,22 +95,26 @@ void ReportLoadFailure(const char* gamePath, const char* kind) {
         std::fclose(file);
         std::snprintf(reason, sizeof reason, "not a %s this game can read", kind);
     }
+    char shown[SHOWN_PATH_SIZE];
     char message[MESSAGE_SIZE];
-    std::snprintf(message, sizeof message, "cannot load %s: %s", path, reason);
+    std::snprintf(message, sizeof message, "cannot load %s: %s",
+                  ShownName(path, shown, sizeof shown), reason);
     ShowErrorMessage(GAME_NAME, message);
 }
 
+// A load fails quietly when the player asked to quit: it may have been cut short for it, and
+// the loading stops there either way.
 bool LoadPicture(const char* gamePath, int* handle) {
-    *handle = ReadGraphFile(gamePath, 0);
+    *handle = QuitRequested() ? -1 : ReadGraphFile(gamePath, 0);
     if (*handle != -1) return true;
-    ReportLoadFailure(gamePath, "picture");
+    if (!QuitRequested()) ReportLoadFailure(gamePath, "picture");
     return false;
 }
 
 bool LoadMusic(const char* gamePath, int* handle) {
-    *handle = ReadSoundFile(gamePath, SOUND_VOICES, -1);
+    *handle = QuitRequested() ? -1 : ReadSoundFile(gamePath, SOUND_VOICES, -1);
     if (*handle != -1) return true;
-    ReportLoadFailure(gamePath, "sound file");
+    if (!QuitRequested()) ReportLoadFailure(gamePath, "sound file");
     return false;
 }
 
@@ -146,9 +151,10 @@ void WarnIfSheetTooSmall() {
     if (shortSets == 0) return;
     char path[PATH_SIZE];
     ResolveGamePath(SPRITE_SHEET_FILE, path, sizeof path);
+    char shown[SHOWN_PATH_SIZE];
     std::fprintf(stderr, "%s: %s: sprite %s %s %s %dx%d pixels, the sheet is %dx%d\n", GAME_NAME,
-                 path, shortSets == 1 ? "set" : "sets", sets, shortSets == 1 ? "needs" : "need",
-                 neededWidth, neededHeight, width, height);
+                 ShownName(path, shown, sizeof shown), shortSets == 1 ? "set" : "sets", sets,
+                 shortSets == 1 ? "needs" : "need", neededWidth, neededHeight, width, height);
 }
 
 void CutSpriteSheet() {
@@ -182,8 +188,8 @@ int LoadAssets() {
         if (!LoadPicture(screenImageFiles[i], &screenImages[i])) return 0;
     }
     if (!LoadPicture(ENDING_IMAGE_FILE, &endingImage)) return 0;
-    if (LoadGlowImage() == 0) {
-        ReportLoadFailure(GLOW_IMAGE_FILE, "picture");
+    if (QuitRequested() || LoadGlowImage() == 0) {
+        if (!QuitRequested()) ReportLoadFailure(GLOW_IMAGE_FILE, "picture");
         return 0;
     }
     for (auto& set : spriteHandles) {
@@ -195,6 +201,7 @@ int LoadAssets() {
         if (!LoadMusic(musicFiles[i], &musicHandles[i])) return 0;
     }
     LoadSoundEffects();
+    if (QuitRequested()) return 0;
     ResetPlayerAndSword();
     gameState.sceneTimer = 0;
     gameState.scene = SCENE_SPLASH;

@@ -68,8 +68,10 @@ void ApplyScreenSettings() {
 }
 
 // The asset loader has already named the file that failed; the kit goes down and the program
-// ends with a failure code, never with the code of a normal end.
+// ends with a failure code, never with the code of a normal end. A loading stopped because the
+// player asked to quit ends as a quit does.
 [[noreturn]] void ShutdownAfterFailedLoad() {
+    if (QuitRequested()) ShutdownAndExit();
     EndMediaSystem();
     std::exit(ASSET_FAILURE_EXIT_CODE);
 }
@@ -97,16 +99,18 @@ void ReadScreenConfig() {
     // file only the start is read.
     static char text[KIT_CONFIG_FILE_LIMIT];
     char reason[256];
+    char shown[ShownNameSize(PATH_SIZE)];
+    ShownName(path, shown, sizeof shown);
     const int64_t size = KitReadDataFile(path, text, sizeof text, reason, sizeof reason);
     if (size < 0) {
         // A missing file means the default mode; a refused one says why first.
         if (!KitDataFileMissing()) {
             std::fprintf(stderr, "%s: cannot read %s: %s; using the default screen mode\n",
-                         GAME_NAME, path, reason);
+                         GAME_NAME, shown, reason);
         }
         return;
     }
-    if (reason[0] != '\0') std::fprintf(stderr, "%s: %s: %s\n", GAME_NAME, path, reason);
+    if (reason[0] != '\0') std::fprintf(stderr, "%s: %s: %s\n", GAME_NAME, shown, reason);
     screenMode = ParseScreenConfig(text, static_cast<size_t>(size));
 }
 

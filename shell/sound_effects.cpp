@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* SOUND_LIST_FILE = "snds\\0sndcfg.txt";
 constexpr int LINE_BUFFER_SIZE = 1024;
+constexpr size_t SHOWN_SIZE = ShownNameSize(SOUND_PATH_SIZE);
 
 // The list, read at once; of a longer list only this much is read.
 char listText[KIT_CONFIG_FILE_LIMIT];
@@ -51,14 +52,16 @@ void LoadSoundEffects() {
     char reason[256];
     const int64_t size =
         KitReadDataFile(listPath, listText, sizeof listText, reason, sizeof reason);
+    char shown[SHOWN_SIZE];
+    ShownName(listPath, shown, sizeof shown);
     if (size < 0) {
         // A missing list only leaves every effect silent; a refused one says why.
         if (!KitDataFileMissing()) {
             fprintf(stderr, "%s: cannot read %s: %s; every sound effect is silent\n", GAME_NAME,
-                    listPath, reason);
+                    shown, reason);
         }
     } else if (reason[0] != '\0') {
-        fprintf(stderr, "%s: %s: %s\n", GAME_NAME, listPath, reason);
+        fprintf(stderr, "%s: %s: %s\n", GAME_NAME, shown, reason);
     }
     LoadSoundEffectList(listPath, listText, size < 0 ? 0 : static_cast<size_t>(size));
 }
@@ -69,8 +72,12 @@ void LoadSoundEffectList(const char* listPath, const char* text, size_t size) {
     char line[LINE_BUFFER_SIZE];
     size_t position = 0;
     int slot = 0;
+    char shownList[SHOWN_SIZE];
+    ShownName(listPath, shownList, sizeof shownList);
+    char shown[SHOWN_SIZE];
     while (KitNextDataLine(text, size, &position, line, sizeof line)) {
         if (slot >= SOUND_EFFECT_SLOTS) break;
+        if (QuitRequested()) break;  // the game is ending: the rest stays silent
         if (line[0] == '#' || line[0] == '\0' || line[0] == '\n' || line[0] == '\r') continue;
         DropLineEnd(line);
         // A name too long for the path buffer is cut at its end; such a file won't be found.
@@ -80,8 +87,8 @@ void LoadSoundEffectList(const char* listPath, const char* text, size_t size) {
         const char* name = soundEffectPaths[slot] + std::strlen("snds\\");
         const char* refusal = SoundNameRefusal(name);
         if (refusal != nullptr) {
-            fprintf(stderr, "%s: %s: slot %d is silent: \"%s\" %s\n", GAME_NAME, listPath, slot,
-                    name, refusal);
+            fprintf(stderr, "%s: %s: slot %d is silent: \"%s\" %s\n", GAME_NAME, shownList, slot,
+                    ShownName(name, shown, sizeof shown), refusal);
         } else {
             soundEffects[slot] = ReadSoundFile(soundEffectPaths[slot], 3, -1);
             // A missing file stays quiet as ever; one refused unread (a folder, a FIFO, a link to
@@ -91,7 +98,8 @@ void LoadSoundEffectList(const char* listPath, const char* text, size_t size) {
                 char path[SOUND_PATH_SIZE];
                 ResolveGamePath(soundEffectPaths[slot], path, sizeof path);
                 fprintf(stderr, "%s: %s: slot %d is silent: cannot load %s: %s\n", GAME_NAME,
-                        listPath, slot, path, KitDataFileFailure());
+                        shownList, slot, ShownName(path, shown, sizeof shown),
+                        KitDataFileFailure());
             }
         }
         slot++;

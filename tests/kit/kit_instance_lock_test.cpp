@@ -3,8 +3,10 @@
 // the lock's name is not followed, and a lock that cannot be had for any other reason than
 // another copy leaves one warning line and the game starts.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -27,6 +29,36 @@ int HoldLockAt(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+// Holds the lock file at `path` from a process of another user (only root can make one), which
+// opened it read-only, as anyone could while the file was open to others. Returns the process,
+// or -1; EndHolder ends it.
+pid_t HoldAsAnotherUser(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && setgid(65534) == 0 && setuid(65534) == 0 && flock(fd, LOCK_SH) == 0) {
+            const ssize_t written = write(ready[1], "1", 1);
+            (void)written;
+            for (;;) pause();
+        }
+        _exit(1);
+    }
+    close(ready[1]);
+    char answer = 0;
+    const bool held = child > 0 && read(ready[0], &answer, 1) == 1;
+    close(ready[0]);
+    if (child > 0 && !held) waitpid(child, nullptr, 0);
+    return held ? child : -1;
+}
+
+void EndHolder(pid_t holder) {
+    if (holder <= 0) return;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
 }
 
 std::string LockPath(const char* name) {
@@ -188,6 +220,68 @@ TEST_F(KitInstanceLock, ALinkAtTheLockNameIsNotFollowed) {
     fs::remove(missing);  // made by HoldLockAt above, after the kit had not made it
 }
 
+// The start stops only when the player's own lock file, open to no one else, is held by a
+// process of the player. A file others could open is made the player's alone; held then, by
+// whoever opened it before, it proves nothing, nor does one held by another user: one line, and
+// the game plays.
+TEST_F(KitInstanceLock, OnlyThePlayersOwnPrivateLockHeldByThePlayerStopsTheStart) {
+    const std::string lock = LockPath(name.c_str());
+    const bool root = geteuid() == 0;
+    enum Holder { NOBODY, THE_PLAYER, ANOTHER_USER };
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool othersFile;  // given to another user (root only)
+        Holder holder;
+        int result;
+        std::string line;
+        mode_t modeAfter;
+    } cases[] = {
+        {"private, free", 0600, false, NOBODY, 0, "", 0600},
+        {"readable by others (touch), free", 0644, false, NOBODY, 0, "", 0600},
+        {"writable by all, free", 0666, false, NOBODY, 0, "", 0600},
+        {"private, held by another copy", 0600, false, THE_PLAYER, -1,
+         "kit: cannot start: another copy of the game is already running\n", 0600},
+        {"readable by others, held by the player", 0644, false, THE_PLAYER, 0,
+         Warning(lock, "it is held, but it was open to other users"), 0600},
+        {"readable by others, held by another user", 0644, false, ANOTHER_USER, 0,
+         Warning(lock, "it is held, but it was open to other users"), 0600},
+        // Made private by an earlier start, held still by someone who opened it before.
+        {"private, held by another user", 0600, false, ANOTHER_USER, 0,
+         Warning(lock, "it is held by another user"), 0600},
+        {"another user's", 0644, true, NOBODY, 0, Warning(lock, "it belongs to another user"),
+         0644},
+    };
+    for (const auto& c : cases) {
+        if ((c.othersFile || c.holder == ANOTHER_USER) && !root) continue;
+        folder.Write("runtime/" + name + ".lock", "");
+        fs::permissions(lock, static_cast<fs::perms>(c.mode), fs::perm_options::replace);
+        if (c.othersFile) {
+            ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+        }
+        int held = -1;
+        pid_t holder = -1;
+        if (c.holder == THE_PLAYER) {
+            held = HoldLockAt(lock);
+            ASSERT_GE(held, 0) << c.what;
+        } else if (c.holder == ANOTHER_USER) {
+            holder = HoldAsAnotherUser(lock);
+            ASSERT_GT(holder, 0) << c.what;
+        }
+        int result = -2;
+        EXPECT_EQ(Start(&result), c.line) << c.what;
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(ModeOf(lock), c.modeAfter) << c.what;
+        if (held >= 0) close(held);
+        EndHolder(holder);
+        if (c.result == 0 && c.line.empty()) {
+            EXPECT_EQ(HoldLockAt(lock), -1) << "held by the running kit: " << c.what;
+        }
+        EndMediaSystem();
+        fs::remove(lock);
+    }
+}
+
 // A lock that cannot be had for another reason than another copy: one line says why, and the
 // game plays all the same.
 TEST_F(KitInstanceLock, ALockThatCannotBeHadLeavesOneLineAndTheGameStarts) {
@@ -201,6 +295,8 @@ TEST_F(KitInstanceLock, ALockThatCannotBeHadLeavesOneLineAndTheGameStarts) {
     std::vector<Case> cases = {
         {"a folder at the lock's name", [&] { fs::create_directory(lock); }, lock,
          "Is a directory"},
+        {"a FIFO at the lock's name", [&] { ASSERT_EQ(mkfifo(lock.c_str(), 0600), 0); }, lock,
+         "it is not a regular file"},
         {"a runtime folder others may write to",
          [&] { fs::permissions(runtime, fs::perms::all, fs::perm_options::replace); }, lock,
          "its folder is writable by other users"},

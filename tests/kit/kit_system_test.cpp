@@ -21,6 +21,35 @@ std::string Resolve(const char* gamePath, size_t outSize = 1024) {
     return std::string(out.data(), strnlen(out.data(), outSize));
 }
 
+// Control bytes and the backslash are shown escaped; an escape that does not fit is left out
+// whole.
+TEST(KitMessages, NamesAreShownWithTheirControlBytesEscaped) {
+    const struct {
+        const char* name;
+        size_t outSize;
+        const char* shown;
+    } cases[] = {
+        {"/games/pomurikone/dats/bmp.bmp", 64, "/games/pomurikone/dats/bmp.bmp"},
+        {"snds/\x1b[31mred\x1b[0m.wav", 64, "snds/\\x1b[31mred\\x1b[0m.wav"},
+        {"\x01\t\n\r\x1f\x7f ~", 64, "\\x01\\x09\\x0a\\x0d\\x1f\\x7f ~"},
+        {"a\\b", 64, "a\\\\b"},
+        {"\\x1b", 64, "\\\\x1b"},              // a name that reads like an escape stays told apart
+        {"ぽむ\xff\x80", 64, "ぽむ\xff\x80"},  // bytes above 0x7F are the terminal's text
+        {"ab\x1b", 6, "ab"},
+        {"ab\x1b", 7, "ab\\x1b"},
+        {"a\\", 3, "a"},
+        {"", 4, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> out(c.outSize + 1, 'Z');
+        EXPECT_EQ(ShownName(c.name, out.data(), c.outSize), out.data());
+        EXPECT_STREQ(out.data(), c.shown) << c.name;
+        EXPECT_EQ(out[c.outSize], 'Z') << "wrote past outSize: " << c.name;
+    }
+    char out[8] = "Z";
+    EXPECT_STREQ(ShownName(nullptr, out, sizeof out), "");
+}
+
 struct PathCase {
     const char* base;
     const char* gamePath;

@@ -3,6 +3,7 @@
 // mode, the program's exit codes, and the random seed taken from the calendar at start-up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -383,6 +384,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MissingFileCase>& info) {
         return TestNameOf(info.param.gamePath);
     });
+
+// The player quits while the first picture decodes, and its decoding then fails: the start ends
+// as a quit does, with status 0 and no line, neither for that picture nor for a missing one
+// after it.
+void QuitWhileDecoding(int* width, int*) {
+    *width += 1;
+    raise(SIGTERM);
+}
+
+TEST(StartGameTest, AQuitDuringTheLoadingEndsAsAQuitWithoutALine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = MakeScratchFolder("quit");
+    WriteDataSet(dir);
+    std::filesystem::remove(PathIn(dir, "dats\\bmp.bmp"));
+    KitSeamEnable();
+    KitSeamSetBaseDirectory(dir.c_str());
+    KitSeamSetPictureSidesHook(QuitWhileDecoding);
+    EXPECT_EXIT(StartGame(), ::testing::ExitedWithCode(0), "^$");
+    KitSeamSetPictureSidesHook(nullptr);
+    RemoveFolder(dir);
+}
 
 TEST(StartGameTest, ReturnsMinusOneAndSaysWhyWhenAnotherCopyRuns) {
     std::string dir = MakeScratchFolder("copy");

@@ -181,10 +181,12 @@ TEST_F(SoundEffects, ANameReachingOutsideLeavesItsSlotSilentWithAWarning) {
         "/../outside.wav\n");
     const std::string err = Load();
     const std::string line = "ぽむりこね: " + ListPath() + ": slot ";
-    EXPECT_EQ(err, line + "1 is silent: \"../outside.wav\" has a \"..\" part\n" + line +
-                       "4 is silent: \"..\\..\\..\\..\\..\\..\\..\\..\\dev\\zero\" has a "
-                       "\"..\" part\n" +
-                       line + "8 is silent: \"/../outside.wav\" has a \"..\" part\n");
+    EXPECT_EQ(
+        err,
+        line + "1 is silent: \"../outside.wav\" has a \"..\" part\n" + line +
+            "4 is silent: \"..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\..\\\\dev\\\\zero\" has a "
+            "\"..\" part\n" +
+            line + "8 is silent: \"/../outside.wav\" has a \"..\" part\n");
     const bool loaded[] = {true, false, true, true, false, true, true, true, false};
     for (int slot = 0; slot < 9; ++slot) {
         EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
@@ -268,6 +270,18 @@ TEST_F(SoundEffects, AnEffectFileThatIsNoRegularFileLeavesItsSlotSilentWithAWarn
     for (int slot = 0; slot < 5; ++slot) {
         EXPECT_EQ(soundEffects[slot] != -1, loaded[slot]) << "slot " << slot;
     }
+}
+
+// Names from the list reach the terminal with their control bytes escaped, in the line that
+// refuses a name and in the one that names a file refused.
+TEST_F(SoundEffects, ControlBytesOfANameAreShownEscaped) {
+    const std::string snds = (folder.path() / "snds").string();
+    std::filesystem::create_directory(snds + "/\x1b[2J\x7f.wav");
+    WriteList("..\\\x1b]0;title\x07.wav\n\x1b[2J\x7f.wav\n");
+    const std::string line = "ぽむりこね: " + ListPath() + ": slot ";
+    EXPECT_EQ(Load(), line + "0 is silent: \"..\\\\\\x1b]0;title\\x07.wav\" has a \"..\" part\n" +
+                          line + "1 is silent: cannot load " + snds +
+                          "/\\x1b[2J\\x7f.wav: not a regular file\n");
 }
 
 TEST_F(SoundEffects, AMissingListSaysNothing) {
