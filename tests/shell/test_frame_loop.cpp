@@ -234,6 +234,11 @@ TEST_F(Mode640Test, FrameIsDrawnSmallAndStretchedOverTheWholeBackBuffer) {
     ASSERT_EQ(screenMode, SCREEN_MODE_WINDOW_640);
     ASSERT_EQ(KitSeamBackBufferWidth(), 640);
     ASSERT_EQ(KitSeamBackBufferHeight(), 480);
+    int w = 0;
+    int h = 0;
+    KitSeamWindowSize(&w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
     BeginFrameLoop();
     PaintBackBuffer();
     ASSERT_EQ(RunFramePass(), 0);
@@ -260,6 +265,7 @@ TEST_F(Mode640Test, FrameIsDrawnSmallAndStretchedOverTheWholeBackBuffer) {
 struct SmallModeCase {
     const char* config;
     int mode;
+    int windowWidth, windowHeight;  // the window as presented (full screen: the dummy desktop)
 };
 
 void PrintTo(const SmallModeCase& c, std::ostream* os) {
@@ -287,11 +293,18 @@ TEST_P(SmallModeTest, FrameIsDrawnOnTheBackBufferDirectly) {
     Bounds ink = InkBounds(pixels, 320, 240);
     EXPECT_GE(ink.top, 114);
     EXPECT_LE(ink.bottom, 114 + 14);
+    int w = 0;
+    int h = 0;
+    KitSeamWindowSize(&w, &h);
+    EXPECT_EQ(w, GetParam().windowWidth);
+    EXPECT_EQ(h, GetParam().windowHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SmallModeTest,
-                         ::testing::Values(SmallModeCase{nullptr, 0}, SmallModeCase{"S:0\n", 0},
-                                           SmallModeCase{"S:2\n", 2}, SmallModeCase{"S:3\n", 3}),
+                         ::testing::Values(SmallModeCase{nullptr, 0, 640, 480},
+                                           SmallModeCase{"S:0\n", 0, 640, 480},
+                                           SmallModeCase{"S:2\n", 2, 320, 240},
+                                           SmallModeCase{"S:3\n", 3, 1024, 768}),
                          [](const ::testing::TestParamInfo<SmallModeCase>& info) {
                              return info.param.config == nullptr
                                         ? std::string("no_configuration")
