@@ -13,6 +13,7 @@
 int glowImage = -1;
 
 int LoadGlowImage() {
+    SetNextGraphSideLimit(GLOW_SIDE_LIMIT);
     glowImage = ReadGraphFile("dats\\bmpaa.png", 0);
     return glowImage != -1 ? 1 : 0;
 }

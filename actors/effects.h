@@ -13,6 +13,9 @@ constexpr int DEBRIS_IMAGES = 8;
 
 extern int glowImage;  // -1 until loaded
 
+// Glows are drawn turned, at up to 1.44 times the picture's size, hundreds at a time: a glow
+// picture beyond this side would make a busy frame overrun its time. The shipped one is 64.
+constexpr int GLOW_SIDE_LIMIT = 128;
 int LoadGlowImage();  // 1 when "dats\bmpaa.png" loaded, else 0
 
 void SpawnGlow(double x, double y, double speed, double angle, double size);

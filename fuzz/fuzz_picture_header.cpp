@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (static_cast<int64_t>(width) * height > MAX_DECODED_PIXELS) return 0;
-    SDL_RWops* file = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (file == nullptr) return 0;
-    SDL_Surface* picture = KitDecodePicture(file, KitPictureFormatOf(data, size));
-    SDL_RWclose(file);
+    const KitPictureHeader header{KitPictureFormatOf(data, size), width, height};
+    SDL_Surface* picture = KitDecodePicture(data, size, header, reason, sizeof reason);
     if (picture == nullptr) return 0;
     const bool same = picture->w == width && picture->h == height;
     SDL_FreeSurface(picture);

@@ -3,8 +3,6 @@
 // last picture or sound file was refused.
 #include "kit/data_files.h"
 
-#include "kit/picture_header.h"
-
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,18 +21,6 @@ constexpr size_t FAILURE_SIZE = 256;
 
 char lastFailure[FAILURE_SIZE] = "";
 int lastError = 0;  // the system's error behind lastFailure, if any
-
-size_t ReadFromFile(void* source, uint64_t offset, uint8_t* out, size_t size) {
-    auto* file = static_cast<SDL_RWops*>(source);
-    if (SDL_RWseek(file, static_cast<Sint64>(offset), RW_SEEK_SET) < 0) return 0;
-    size_t used = 0;
-    while (used < size) {
-        const size_t got = SDL_RWread(file, out + used, 1, size - used);
-        if (got == 0) break;
-        used += got;
-    }
-    return used;
-}
 
 void WriteReason(char* reason, size_t reasonSize, const char* text) {
     if (reason != nullptr && reasonSize > 0) std::snprintf(reason, reasonSize, "%s", text);
@@ -182,14 +168,4 @@ bool KitDataFileMissing() {
 void KitSetDataFileFailure(const char* reason) {
     lastError = 0;
     std::snprintf(lastFailure, sizeof lastFailure, "%s", reason == nullptr ? "" : reason);
-}
-
-bool KitCheckPictureFile(SDL_RWops* file, KitPictureHeader* header, char* reason,
-                         size_t reasonSize) {
-    uint8_t start[8];
-    header->format = KitPictureFormatOf(start, ReadFromFile(file, 0, start, sizeof start));
-    const bool fits = KitCheckPictureHeader(ReadFromFile, file, KIT_PICTURE_SIDE_LIMIT,
-                                            &header->width, &header->height, reason, reasonSize);
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    return fits;
 }

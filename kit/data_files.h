@@ -16,12 +16,22 @@ struct SDL_Surface;
 // The largest file of each kind the game reads. The shipped set is far below each (pictures up
 // to 1.2 MB, music tracks 0.4 MB, effects 0.1 MB, text files under 1 KB); the limits leave room
 // for a much bigger hand-made set while keeping a wrong file from filling the memory.
-constexpr int64_t KIT_PICTURE_FILE_LIMIT = 64 * 1024 * 1024;  // a 4096 x 4096 24-bit BMP fits
+constexpr int64_t KIT_PICTURE_FILE_LIMIT = 64 * 1024 * 1024;  // any picture within its pixels fits
 constexpr int64_t KIT_SOUND_FILE_LIMIT = 16 * 1024 * 1024;    // 17 minutes of MP3 at 128 kbit/s
 // The screen configuration and the sound list are read up to this, whatever their size.
 constexpr int64_t KIT_CONFIG_FILE_LIMIT = 64 * 1024;
-// The longest side of a picture, checked from its header before it is decoded.
-constexpr int KIT_PICTURE_SIDE_LIMIT = 8192;
+// What one picture may be, checked from its bytes before it is decoded. The shipped pictures are
+// at most 320x1200 (0.4 million pixels, 1.2 million for all ten); these leave a hand-made set
+// ten times that per picture and seven times in all, while every picture at its limit keeps the
+// game under 300 MB and its start-up within seconds (see README). A picture costs about 12 bytes
+// a pixel while the game runs: its pixels, and its keyed and opaque textures.
+constexpr int KIT_PICTURE_SIDE_LIMIT = 4096;
+constexpr int64_t KIT_PICTURE_PIXEL_LIMIT = 4 * 1024 * 1024;
+// All pictures loaded together.
+constexpr int64_t KIT_PICTURES_PIXEL_LIMIT = 8 * 1024 * 1024;
+// A progressive JPEG decodes its whole picture once per scan. libjpeg's own progressive script
+// has 10; 64 lets a picture code each coefficient in a scan of its own.
+constexpr int KIT_JPEG_SCAN_LIMIT = 64;
 
 // Opens `path` (already resolved) for reading, or returns null and writes why into `reason`
 // ("not a regular file", "larger than N bytes" or the system's word); errno is then the
@@ -63,12 +73,8 @@ bool KitDataFileMissing();
 // Records a refusal found after opening (such as a picture header out of bounds).
 void KitSetDataFileFailure(const char* reason);
 
-// Checks the picture header of an opened picture file (see kit/picture_header.h) against
-// KIT_PICTURE_SIDE_LIMIT, leaving the file at its start: true with the format and the sides it
-// read, or false with the reason written.
-bool KitCheckPictureFile(SDL_RWops* file, KitPictureHeader* header, char* reason,
-                         size_t reasonSize);
-
-// Decodes an opened picture as the format its header check found, and as no other (in
-// kit/images.cpp); null when it does not decode so.
-SDL_Surface* KitDecodePicture(SDL_RWops* file, PictureFormat format);
+// Decodes a picture held in memory as the format its check found (see kit/picture_header.h),
+// and as no other, into ARGB8888 pixels (in kit/picture_decode.cpp). Stops, giving null, when the
+// player asks to quit meanwhile; null too when it does not decode so, with `reason` "" or why.
+SDL_Surface* KitDecodePicture(const uint8_t* bytes, size_t size, const KitPictureHeader& header,
+                              char* reason, size_t reasonSize);

@@ -7,7 +7,7 @@
 // opaque pixels, it writes straight into the target's pixels (kit/blit.cpp). There it also keeps
 // one texture for each way a picture is blitted, as SDL allocates whenever a texture's way
 // changes.
-#include <SDL_image.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +52,8 @@ struct ImageSlot {
 
 ImageSlot images[MAX_IMAGES];
 int imageCount = 0;  // handles are handed out in order and live until the kit ends
+int64_t picturePixels = 0;  // of every picture loaded, against KIT_PICTURES_PIXEL_LIMIT
+int nextSideLimit = KIT_PICTURE_SIDE_LIMIT;  // for the next picture loaded only
 
 // One scratch texture for additive draws, one for blended and one for faded ones, so that
 // SDL's blit set-up for each stays valid from draw to draw.
@@ -229,7 +231,9 @@ int columnOf[MAX_TURNED_SIDE];
 int rowIndexOf[MAX_TURNED_SIDE];
 const uint32_t* rowOf[MAX_TURNED_SIDE];
 
-constexpr int WEIGHED_SIDE = 128;  // the largest scaled picture whose weighed copy the kit keeps
+// The largest scaled picture whose weighed copy the kit keeps: a picture of 128 pixels a side
+// at 1.44 times its size and below, drawn hundreds of times a frame, is added from its copy.
+constexpr int WEIGHED_SIDE = 192;
 constexpr int WEIGHED_COPIES = 8;
 
 // A part of a picture scaled (and mirrored) as an additive draw with p adds it: each colour
@@ -557,19 +561,10 @@ SDL_Rect WholeOf(const ImageSlot& slot) {
 
 }  // namespace
 
-// SDL_image's own choice of format would try each of its formats in turn on a file one of them
-// refused, and render an SVG that follows a broken JPEG header at whatever size it names.
-SDL_Surface* KitDecodePicture(SDL_RWops* file, PictureFormat format) {
-    switch (format) {
-        case PICTURE_PNG: return IMG_LoadPNG_RW(file);
-        case PICTURE_BMP: return IMG_LoadBMP_RW(file);
-        case PICTURE_JPEG: return IMG_LoadJPG_RW(file);
-        default: return nullptr;
-    }
-}
-
 void KitImagesStart() {
     imageCount = 0;
+    picturePixels = 0;
+    nextSideLimit = KIT_PICTURE_SIDE_LIMIT;
     keySet = false;
     directAdd = true;
     ForgetWeighedCopies();
@@ -633,25 +628,51 @@ int SetKeyColor(int red, int green, int blue) {
     return 0;
 }
 
+int SetNextGraphSideLimit(int side) {
+    nextSideLimit = std::clamp(side, 1, KIT_PICTURE_SIDE_LIMIT);
+    return 0;
+}
+
 int ReadGraphFile(const char* path, int /*unused*/) {
     KitSetDataFileFailure("");
+    const int sideLimit = nextSideLimit;
+    nextSideLimit = KIT_PICTURE_SIDE_LIMIT;
     if (!kitSystem.started || path == nullptr || imageCount >= MAX_IMAGES) return -1;
     char resolved[1024];
     ResolveGamePath(path, resolved, sizeof resolved);
     char reason[256];
-    SDL_RWops* file = KitOpenDataFile(resolved, KIT_PICTURE_FILE_LIMIT, reason, sizeof reason);
-    if (file == nullptr) return -1;
-    // A header claiming a huge picture is refused before the decoder allocates for it.
+    // Read once: the check and the decoder see these bytes and no others.
+    KitDataBytes file;
+    if (!KitLoadDataFile(resolved, KIT_PICTURE_FILE_LIMIT, &file, reason, sizeof reason)) {
+        return -1;
+    }
+    // A header claiming a huge picture, or data far beyond what its pixels need, is refused
+    // before the decoder allocates or works for it.
     KitPictureHeader header;
-    if (!KitCheckPictureFile(file, &header, reason, sizeof reason)) {
+    const KitPictureLimits limits{sideLimit, KIT_PICTURE_PIXEL_LIMIT, KIT_JPEG_SCAN_LIMIT};
+    bool fits = KitCheckPicture(file.bytes, file.size, limits, &header, reason, sizeof reason);
+    const int64_t pixels = static_cast<int64_t>(header.width) * header.height;
+    if (fits && picturePixels + pixels > KIT_PICTURES_PIXEL_LIMIT) {
+        std::snprintf(reason, sizeof reason,
+                      "picture header says %dx%d, over the %lld pixels left of %lld for all "
+                      "pictures",
+                      header.width, header.height,
+                      static_cast<long long>(KIT_PICTURES_PIXEL_LIMIT - picturePixels),
+                      static_cast<long long>(KIT_PICTURES_PIXEL_LIMIT));
+        fits = false;
+    }
+    if (!fits) {
         KitSetDataFileFailure(reason);
-        SDL_RWclose(file);
+        KitFreeDataBytes(&file);
         return -1;
     }
     if (kitSeam.pictureSides != nullptr) kitSeam.pictureSides(&header.width, &header.height);
-    SDL_Surface* loaded = KitDecodePicture(file, header.format);
-    SDL_RWclose(file);
-    if (loaded == nullptr) return -1;
+    SDL_Surface* loaded = KitDecodePicture(file.bytes, file.size, header, reason, sizeof reason);
+    KitFreeDataBytes(&file);
+    if (loaded == nullptr) {
+        KitSetDataFileFailure(reason);
+        return -1;
+    }
     // The sides the header gave are the ones its check let through.
     if (loaded->w != header.width || loaded->h != header.height) {
         std::snprintf(reason, sizeof reason, "picture header says %dx%d, its pixels are %dx%d",
@@ -660,13 +681,7 @@ int ReadGraphFile(const char* path, int /*unused*/) {
         SDL_FreeSurface(loaded);
         return -1;
     }
-    SDL_Surface* keyed = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (keyed == nullptr) return -1;
-    if (keyed->w > MAX_IMAGE_SIDE || keyed->h > MAX_IMAGE_SIDE) {
-        SDL_FreeSurface(keyed);
-        return -1;
-    }
+    SDL_Surface* keyed = loaded;
     SDL_Surface* opaque = SDL_DuplicateSurface(keyed);
     if (opaque == nullptr) {
         SDL_FreeSurface(keyed);
@@ -698,7 +713,9 @@ int ReadGraphFile(const char* path, int /*unused*/) {
         SDL_DestroyTexture(slot.keyed);
         SDL_DestroyTexture(slot.opaque);
         if (slot.pixels != nullptr) SDL_FreeSurface(slot.pixels);
+        return -1;
     }
+    picturePixels += pixels;
     return handle;
 }
 

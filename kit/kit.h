@@ -53,6 +53,9 @@ int PutBox(int x1, int y1, int x2, int y2, unsigned int colour, int filled);  //
 
 int SetKeyColor(int red, int green, int blue);  // transparent colour of images loaded afterwards
 int ReadGraphFile(const char* path, int unused);  // BMP, PNG or JPEG by content; game path
+// A longest side, below the kit's own, for the next ReadGraphFile alone: for a picture the game
+// draws scaled and turned many times a frame, whose cost grows with its size.
+int SetNextGraphSideLimit(int side);
 int CutGraphPart(int x, int y, int width, int height, int image);
 int GetGraphSize(int image, int* width, int* height);
 int PutGraph(int x, int y, int image, int trans);

@@ -3,10 +3,12 @@
 // its own group of mixer channels ("voices") taken in turn, and starting, halting and asking
 // after them.
 //
-// Loading a sound checks its file: a regular file within the size limit, of a kind we play,
-// whose decoded form fits the limit of one sound and what is left of the budget of all sounds.
-// The decoding is left to a thread of this room, which decodes the sounds in load order into
-// buffers of exactly the size the check found, so the first frame does not wait for five music
+// Loading a sound reads its file whole into memory, once, and checks those bytes: a regular file
+// within the size limit, of a kind we play, whose decoded form fits the limit of one sound and
+// what is left of the budget of all sounds. The same bytes are kept for the decoding, and freed
+// when it ends; while the files waiting for it pass a limit, a load waits for the decoder to
+// catch up, so that hand-made files at their limit do not pile up in memory. The decoding is
+// left to a thread of this room, which decodes the sounds in load order into buffers of exactly the size the check found, so the first frame does not wait for five music
 // tracks, and the mixer is only ever handed samples of its own form. A start of a sound still
 // waiting for its decoding has that sound decoded next and waits for it, but no longer than a
 // frame can spare: a start that the decoding outlasts is kept, and the decoder plays it as soon
@@ -43,6 +45,9 @@ constexpr int REASON_SIZE = 256;
 // 25 ms, so that the frame's own work still fits.
 constexpr int64_t FRAME_WAIT_NS = 20 * 1000000LL;
 constexpr size_t DECODER_STACK_BYTES = 4 * 1024 * 1024;
+// The most bytes of files kept waiting for their decodings: three files at their limit. The
+// shipped files, 2.5 MB in all, never come near.
+constexpr int64_t KEPT_FILES_LIMIT = 3 * KIT_SOUND_FILE_LIMIT;
 
 // Where a sound's decoding stands. Only the decoder moves a sound on from SOUND_WAITING.
 enum SoundState : int {
@@ -55,7 +60,7 @@ struct SoundSlot {
     std::atomic<int> state{SOUND_MUTE};
     Mix_Chunk* chunk = nullptr;  // written by the decoder before state becomes SOUND_READY
     uint8_t* samples = nullptr;  // the chunk's samples, which the mixer does not own
-    SDL_RWops* file = nullptr;   // the checked file, until the decoder takes it
+    KitDataBytes file;           // the checked file's bytes, until the decoder is done with them
     KitSoundCheck check;         // its kind and decoded size
     bool taken = false;          // the decoder has begun it (under the decoder's lock)
     int keptChannel = -1;        // a start the decoding outlasted (under the decoder's lock)
@@ -80,6 +85,7 @@ struct Decoder {
     int next = 0;                     // every slot before it has been taken
     int wanted = -1;                  // a sound the game waits for, taken before the others
     int keptStarts = 0;               // sounds with a start kept for the end of their decoding
+    int64_t keptFileBytes = 0;        // of the files of sounds not yet decoded
     bool gated = false;               // the seam holds the decoder before each decoding
     bool stalled = false;             // ... even for a sound the game waits for
     bool atGate = false;              // the decoder stands held there now
@@ -164,49 +170,13 @@ void WriteLine(const char* path, const char* reason) {
     (void)written;
 }
 
-// The decoder reads its file through these, so that a shut-down mid-decode makes the rest of
-// the file read as its end.
-SDL_RWops* Inner(SDL_RWops* outer) {
-    return static_cast<SDL_RWops*>(outer->hidden.unknown.data1);
-}
-Sint64 SDLCALL OuterSize(SDL_RWops* outer) {
-    return SDL_RWsize(Inner(outer));
-}
-Sint64 SDLCALL OuterSeek(SDL_RWops* outer, Sint64 offset, int whence) {
-    return SDL_RWseek(Inner(outer), offset, whence);
-}
-size_t SDLCALL OuterRead(SDL_RWops* outer, void* out, size_t size, size_t count) {
-    if (decoder.cancel.load(std::memory_order_acquire)) return 0;
-    return SDL_RWread(Inner(outer), out, size, count);
-}
-size_t SDLCALL OuterWrite(SDL_RWops*, const void*, size_t, size_t) {
-    return 0;
-}
-int SDLCALL OuterClose(SDL_RWops* outer) {
-    const int closed = SDL_RWclose(Inner(outer));
-    SDL_FreeRW(outer);
-    return closed;
-}
-
-SDL_RWops* CancellableFile(SDL_RWops* file) {
-    SDL_RWops* outer = SDL_AllocRW();
-    if (outer == nullptr) return file;
-    outer->size = OuterSize;
-    outer->seek = OuterSeek;
-    outer->read = OuterRead;
-    outer->write = OuterWrite;
-    outer->close = OuterClose;
-    outer->hidden.unknown.data1 = file;
-    return outer;
-}
-
 bool ShutDownAsked(void*) {
     return decoder.cancel.load(std::memory_order_acquire);
 }
 
-// Decodes a checked file into a buffer of the size its check found and closes it: the chunk,
-// or null with the reason written when no sound came out of it (none when it was stopped).
-Mix_Chunk* Decode(SDL_RWops* file, const KitSoundCheck& check, uint8_t** samples,
+// Decodes a checked file's bytes into a buffer of the size its check found and frees them: the
+// chunk, or null with the reason written when no sound came out of it (none when it was stopped).
+Mix_Chunk* Decode(KitDataBytes* file, const KitSoundCheck& check, uint8_t** samples,
                   KitSoundDecoding* result, char* reason, size_t reasonSize) {
     *samples = nullptr;
     if (check.failure[0] == '\0' && check.decodedBytes > 0) {
@@ -218,10 +188,10 @@ Mix_Chunk* Decode(SDL_RWops* file, const KitSoundCheck& check, uint8_t** samples
                       static_cast<long long>(check.decodedBytes));
         *result = KIT_SOUND_UNDECODABLE;
     } else {
-        *result = KitDecodeSound(file, check, *samples, &written, ShutDownAsked, nullptr, reason,
-                                 reasonSize);
+        *result = KitDecodeSound(file->bytes, file->size, check, *samples, &written, ShutDownAsked,
+                                 nullptr, reason, reasonSize);
     }
-    SDL_RWclose(file);
+    KitFreeDataBytes(file);
     Mix_Chunk* chunk = nullptr;
     if (*result == KIT_SOUND_DECODED) {
         // A file that said it was longer than it decoded gives back the rest.
@@ -263,8 +233,8 @@ int NextToDecode() {
 
 void DecodeOne(SoundSlot& slot, std::unique_lock<std::mutex>& hold) {
     slot.taken = true;
-    SDL_RWops* file = slot.file;
-    slot.file = nullptr;
+    KitDataBytes file = slot.file;
+    slot.file = KitDataBytes{};
     if (decoder.running) {
         // The seam's hold: the decoder stands here, at the start of a decoding, until let go,
         // or until the game waits for a sound (unless stalled) or the kit shuts down.
@@ -279,9 +249,11 @@ void DecodeOne(SoundSlot& slot, std::unique_lock<std::mutex>& hold) {
     char reason[REASON_SIZE] = "";
     uint8_t* samples = nullptr;
     KitSoundDecoding result = KIT_SOUND_UNDECODABLE;
-    Mix_Chunk* chunk = Decode(file, slot.check, &samples, &result, reason, sizeof reason);
+    const auto fileBytes = static_cast<int64_t>(file.size);
+    Mix_Chunk* chunk = Decode(&file, slot.check, &samples, &result, reason, sizeof reason);
     if (result == KIT_SOUND_UNDECODABLE) WriteLine(slot.path, reason);
     hold.lock();
+    decoder.keptFileBytes -= fileBytes;
     slot.chunk = chunk;
     slot.samples = samples;
     slot.state.store(chunk != nullptr ? SOUND_READY : SOUND_MUTE, std::memory_order_release);
@@ -309,6 +281,7 @@ void StartDecoder() {
     decoder.next = 0;
     decoder.wanted = -1;
     decoder.keptStarts = 0;
+    decoder.keptFileBytes = 0;
     decoder.stoppedDecodings = 0;
     decoder.cancel.store(false);
     SDL_strlcpy(decoder.programName, ProgramName(), sizeof decoder.programName);
@@ -369,6 +342,33 @@ int64_t FrameWaitLimitNs() {
     return kitSeam.soundStartWaitMs < 0 ? -1 : kitSeam.soundStartWaitMs * 1000000LL;
 }
 
+// Waits, before a file of `bytes` is kept for the decoding of sound `sound`, until the files
+// kept before it leave room for it, having the decoder take them in load order; false, at once,
+// when the player asks to quit meanwhile.
+bool MakeRoomForFile(int sound, int64_t bytes) {
+    std::unique_lock<std::mutex> hold(decoder.lock);
+    for (int i = 0; i < sound && decoder.keptFileBytes + bytes > KEPT_FILES_LIMIT; ++i) {
+        SoundSlot& slot = sounds[i];
+        const auto decoded = [&slot] {
+            return slot.state.load(std::memory_order_acquire) != SOUND_WAITING;
+        };
+        while (!decoded()) {
+            decoder.wanted = i;
+            decoder.work.notify_all();
+            if (decoder.decoded.wait_for(hold, std::chrono::milliseconds(50), decoded)) break;
+            hold.unlock();
+            const bool quit = KitQuitAsked();
+            hold.lock();
+            if (quit) {
+                decoder.wanted = -1;
+                return false;
+            }
+        }
+        decoder.wanted = -1;
+    }
+    return true;
+}
+
 // Waits for the decoding of a sound a start asks for, as long as the frame can spare: while
 // a start is already kept the decoder is behind, and no start waits on it. When the decoding
 // outlasts the wait, the start (on `channel`, `loops`) is kept for the decoder to play. True
@@ -421,6 +421,14 @@ bool HasKeptStart(const SoundSlot& slot) {
     return slot.keptChannel >= 0;
 }
 
+int VoicesPlaying(const SoundSlot& slot) {
+    int playing = 0;
+    for (int v = 0; v < slot.voices; ++v) {
+        if (Mix_Playing(slot.firstChannel + v) != 0) ++playing;
+    }
+    return playing;
+}
+
 SoundSlot* FindSound(int sound) {
     if (!kitSystem.started || sound < 0 || sound >= soundCount) return nullptr;
     return &sounds[sound];
@@ -431,11 +439,12 @@ bool MayBePlaying(const SoundSlot& slot) {
     return slot.state.load(std::memory_order_acquire) == SOUND_READY;
 }
 
-// Checks an opened sound file and takes its decoded size from the budget of all sounds; false
+// Checks a sound file's bytes and takes its decoded size from the budget of all sounds; false
 // with the reason recorded when it is refused.
-bool CheckSoundFile(SDL_RWops* file, KitSoundCheck* check) {
+bool CheckSoundFile(const KitDataBytes& file, KitSoundCheck* check) {
     char reason[REASON_SIZE];
-    if (!KitCheckSound(file, KIT_SOUND_DECODED_LIMIT, check, reason, sizeof reason)) {
+    if (!KitCheckSound(file.bytes, file.size, KIT_SOUND_DECODED_LIMIT, check, reason,
+                       sizeof reason)) {
         KitSetDataFileFailure(reason);
         return false;
     }
@@ -469,10 +478,9 @@ void KitSoundEnd() {
         SoundSlot& slot = sounds[i];
         if (slot.chunk != nullptr) Mix_FreeChunk(slot.chunk);
         std::free(slot.samples);
-        if (slot.file != nullptr) SDL_RWclose(slot.file);
+        KitFreeDataBytes(&slot.file);
         slot.chunk = nullptr;
         slot.samples = nullptr;
-        slot.file = nullptr;
         slot.taken = false;
         slot.keptChannel = -1;
         slot.state.store(SOUND_MUTE);
@@ -501,10 +509,10 @@ int ReadSoundFile(const char* path, int voices, int /*unused*/) {
     SoundSlot& slot = sounds[soundCount];
     ResolveGamePath(path, slot.path, sizeof slot.path);
     char reason[REASON_SIZE];
-    SDL_RWops* file = KitOpenDataFile(slot.path, KIT_SOUND_FILE_LIMIT, reason, sizeof reason);
-    if (file == nullptr) return -1;
+    KitDataBytes file;
+    if (!KitLoadDataFile(slot.path, KIT_SOUND_FILE_LIMIT, &file, reason, sizeof reason)) return -1;
     if (!CheckSoundFile(file, &slot.check)) {
-        SDL_RWclose(file);
+        KitFreeDataBytes(&file);
         return -1;
     }
     slot.chunk = nullptr;
@@ -518,11 +526,21 @@ int ReadSoundFile(const char* path, int voices, int /*unused*/) {
     const int sound = soundCount++;
     channelsUsed += voices;
     if (!mixerOpen) {
-        SDL_RWclose(file);
+        KitFreeDataBytes(&file);
         slot.state.store(SOUND_MUTE);
         return sound;
     }
-    slot.file = CancellableFile(file);
+    // Quitting, the game plays no more: the sound is left mute.
+    if (!MakeRoomForFile(sound, static_cast<int64_t>(file.size))) {
+        KitFreeDataBytes(&file);
+        slot.state.store(SOUND_MUTE);
+        return sound;
+    }
+    {
+        std::lock_guard<std::mutex> hold(decoder.lock);
+        decoder.keptFileBytes += static_cast<int64_t>(file.size);
+        slot.file = file;
+    }
     slot.state.store(SOUND_WAITING);
     QueueDecoding(sound);
     return sound;
@@ -557,19 +575,18 @@ int HaltSound(int sound) {
 int KitSeamVoicesPlaying(int sound) {
     const SoundSlot* slot = FindSound(sound);
     if (slot == nullptr || !MayBePlaying(*slot)) return 0;
-    int playing = 0;
-    for (int v = 0; v < slot->voices; ++v) {
-        if (Mix_Playing(slot->firstChannel + v) != 0) ++playing;
-    }
-    return playing;
+    return VoicesPlaying(*slot);
 }
 
 // A start kept for the end of a decoding counts as playing: the game halts it as it would a
-// playing sound, and does not start it again.
+// playing sound, and does not start it again. The decoder turns a kept start into a playing
+// voice under its lock, so both are read under it: never between the two.
 int IsSoundPlaying(int sound) {
     const SoundSlot* slot = FindSound(sound);
     if (slot == nullptr) return 0;
-    return KitSeamVoicesPlaying(sound) > 0 || HasKeptStart(*slot) ? 1 : 0;
+    std::lock_guard<std::mutex> hold(decoder.lock);
+    if (slot->keptChannel >= 0) return 1;
+    return MayBePlaying(*slot) && VoicesPlaying(*slot) > 0 ? 1 : 0;
 }
 
 int KitSeamStartCount(int sound) {

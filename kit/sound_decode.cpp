@@ -2,16 +2,26 @@
 // decoded length before anything is allocated for it (a WAVE from its format and data chunks,
 // an Ogg Vorbis stream from the last granule position of each link, an MP3 by counting its
 // frames), bounding what an Ogg Vorbis stream's headers make libvorbis build, and decoding it
-// into the mixer's form in pieces: WAVE through SDL's loader, Ogg Vorbis through
-// libvorbisfile, MP3 through libmpg123, each converted by an SDL audio stream.
+// into the mixer's form in pieces: WAVE through SDL's loader, Ogg Vorbis through libogg and
+// libvorbis, MP3 through libmpg123, each converted by an SDL audio stream. Every one of them
+// reads the file's bytes in memory, the same bytes the check read.
+//
+// An Ogg file is walked page by page with libogg, by the check and by the decoding alike. A
+// link (the pages from a group of beginning pages to the next such group) plays its first
+// stream whose first packet is a Vorbis identification header; pages of the link's other
+// streams are passed over. Each link's three header packets, wherever the pages put them (on
+// one page, or split across several), are checked against the bounds of kit/vorbis_headers.h
+// as they come out of libogg, and only then handed to libvorbis, before any audio of the link;
+// a header out of bounds leaves the whole file silent. Chained links are played one after
+// another.
 #include "kit/sound_decode.h"
 
 #include "kit/vorbis_headers.h"
 
 #include <SDL.h>
-#define OV_EXCLUDE_STATIC_CALLBACKS
 #include <mpg123.h>
-#include <vorbis/vorbisfile.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +32,17 @@
 namespace {
 
 const char* const NOT_A_SOUND = "not a sound file this game can read";
-constexpr int MAX_WAVE_CHUNKS = 64;    // a format and a data chunk come early in any real file
 constexpr int MP3_SYNC_SEARCH = 4096;  // bytes after the ID3 tag searched for a frame header
 // Output frames converted at a time: 64 KiB, a third of a second. The input of a piece is
 // sized from it, so that no rate makes a piece large (a 1 Hz sound becomes 44100 frames a frame).
 constexpr int64_t PIECE_FRAMES = 16384;
 constexpr size_t DECODE_BUFFER_BYTES = 16384;  // what one read of a decoder gives at most
+
+// A sound file's bytes, read whole.
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+};
 
 uint32_t Le16(const uint8_t* p) {
     return p[0] | p[1] << 8;
@@ -38,18 +53,6 @@ uint32_t Le32(const uint8_t* p) {
 
 void Write(char* out, size_t size, const char* text) {
     if (out != nullptr && size > 0) std::snprintf(out, size, "%s", text);
-}
-
-// Reads up to `size` bytes at `offset`; how many it read.
-size_t ReadAt(SDL_RWops* file, Sint64 offset, void* out, size_t size) {
-    if (SDL_RWseek(file, offset, RW_SEEK_SET) != offset) return 0;
-    size_t used = 0;
-    while (used < size) {
-        const size_t got = SDL_RWread(file, static_cast<uint8_t*>(out) + used, 1, size - used);
-        if (got == 0) break;
-        used += got;
-    }
-    return used;
 }
 
 // Frames of the mixer's rate that `frames` frames at `rate` become (rounded up: SDL's
@@ -86,52 +89,64 @@ constexpr uint32_t WAVE_MULAW = 0x0007;
 constexpr uint32_t WAVE_IMA_ADPCM = 0x0011;
 constexpr uint32_t WAVE_EXTENSIBLE = 0xFFFE;
 
+// A chunk of the file as it stands: its 8-byte head, its body and its pad byte.
+struct WaveChunk {
+    size_t at = 0;
+    size_t bytes = 0;
+};
+
 struct WaveFormat {
     uint32_t tag = 0;  // of the sub-format, for an extensible format chunk
     uint32_t channels = 0;
     uint32_t rate = 0;
     uint32_t blockAlign = 0;
     uint32_t bits = 0;
-    int64_t dataBytes = 0;    // as far as the file holds them
-    Sint64 dataLengthAt = 0;  // where the data chunk says its length
+    WaveChunk format;       // the first format chunk
+    WaveChunk fact;         // the first fact chunk before the data, if any
+    size_t dataAt = 0;      // where the data chunk's samples begin
+    int64_t dataBytes = 0;  // as far as the file holds them
 };
 
 // A RIFF WAVE file with a whole format chunk (at least one channel, a sample rate) followed by
-// the start of a data chunk.
-bool ReadWaveFormat(SDL_RWops* file, Sint64 size, WaveFormat* wave) {
-    uint8_t head[12];
-    if (ReadAt(file, 0, head, sizeof head) != sizeof head) return false;
-    if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return false;
+// the start of a data chunk, however many other chunks come between: each chunk is at least
+// its 8-byte head, so the file bounds the walk.
+bool ReadWaveFormat(Bytes file, WaveFormat* wave) {
+    const uint8_t* b = file.data;
+    if (file.size < 12) return false;
+    if (std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) return false;
     bool format = false;
-    Sint64 at = 12;
-    for (int i = 0; i < MAX_WAVE_CHUNKS; ++i) {
-        uint8_t chunk[8];
-        if (ReadAt(file, at, chunk, sizeof chunk) != sizeof chunk) return false;
-        const uint32_t length = Le32(chunk + 4);
-        if (std::memcmp(chunk, "data", 4) == 0) {
-            wave->dataBytes = std::min<Sint64>(length, size - (at + 8));
-            wave->dataLengthAt = at + 4;
+    size_t at = 12;
+    while (file.size - at >= 8) {
+        const uint32_t length = Le32(b + at + 4);
+        const size_t room = file.size - (at + 8);
+        if (std::memcmp(b + at, "data", 4) == 0) {
+            wave->dataBytes = std::min<int64_t>(length, static_cast<int64_t>(room));
+            wave->dataAt = at + 8;
             return format;
         }
+        const size_t padded = static_cast<size_t>(length) + (length & 1);
+        if (padded > room) return false;
         // The first format chunk counts, as for SDL's loader.
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && !format) {
+        if (std::memcmp(b + at, "fmt ", 4) == 0 && !format) {
+            if (length < 16) return false;
             uint8_t fields[40] = {};
-            if (length < 16 || at + 8 + length > size) return false;
-            const size_t wanted = std::min<size_t>(length, sizeof fields);
-            if (ReadAt(file, at + 8, fields, wanted) != wanted) return false;
+            std::memcpy(fields, b + at + 8, std::min<size_t>(length, sizeof fields));
             wave->tag = Le16(fields);
             wave->channels = Le16(fields + 2);
             wave->rate = Le32(fields + 4);
             wave->blockAlign = Le16(fields + 12);
             wave->bits = Le16(fields + 14);
             // An extensible format names its real one in the first bytes of its sub-format.
-            if (wave->tag == WAVE_EXTENSIBLE && wanted >= 26 && Le16(fields + 16) >= 10) {
+            if (wave->tag == WAVE_EXTENSIBLE && length >= 26 && Le16(fields + 16) >= 10) {
                 wave->tag = Le16(fields + 24);
             }
             if (wave->channels == 0 || wave->rate == 0) return false;
+            wave->format = {at, 8 + padded};
             format = true;
+        } else if (std::memcmp(b + at, "fact", 4) == 0 && wave->fact.bytes == 0) {
+            wave->fact = {at, 8 + padded};
         }
-        at += 8 + static_cast<Sint64>(length) + (length & 1);
+        at += 8 + padded;
     }
     return false;
 }
@@ -208,148 +223,205 @@ bool CheckWave(const WaveFormat& wave, int64_t limit, KitSoundCheck* check, char
 constexpr size_t OGG_PAGE_HEADER = 27;
 constexpr size_t OGG_READ_BYTES = 65536;
 constexpr long VORBIS_ID_BYTES = 16;  // packet type, "vorbis", version, channels, rate
-// One link of a chained stream, as libvorbisfile plays it: the first Vorbis stream of the link.
-struct OggLink {
-    bool vorbis = false;
-    int serial = 0;
-    int64_t channels = 0;
-    int64_t rate = 0;
-    int64_t lastGranule = 0;  // the samples of the stream, as its pages count them
-    int headers = 0;          // of its three header packets, those read
-    ogg_stream_state stream;  // gathers the header packets (while vorbis && headers < 3)
+
+// What the walk hands on of a link's Vorbis stream: its header packets, each checked first,
+// then its audio packets. A false answer ends the walk.
+class VorbisPacketSink {
+   public:
+    virtual ~VorbisPacketSink() = default;
+    virtual bool Header(ogg_packet* packet, int index) = 0;  // 0, 1, 2
+    virtual bool Audio(ogg_packet* packet) = 0;
+    // The link ends, after the highest granule position its stream's pages gave.
+    virtual void EndLink(int64_t lastGranule) = 0;
 };
 
-class OggWalk {
+// The one walk of an Ogg file's pages, for the check and for the decoding.
+class OggVorbisWalk {
    public:
-    OggWalk() = default;
-    OggWalk(const OggWalk&) = delete;
-    OggWalk& operator=(const OggWalk&) = delete;
-    ~OggWalk() { EndLink(); }
-
-    void Page(ogg_page* page) {
-        if (ogg_page_bos(page) != 0) {
-            if (!inHeaders_) EndLink();
-            inHeaders_ = true;
-            if (!link_.vorbis) BeginStream(page);
-            return;
-        }
-        inHeaders_ = false;
-        if (!link_.vorbis || ogg_page_serialno(page) != link_.serial) return;
-        link_.lastGranule = std::max<int64_t>(link_.lastGranule, ogg_page_granulepos(page));
-        if (link_.headers < 3) ReadHeaders(page);
+    OggVorbisWalk(Bytes file, VorbisPacketSink* sink) : file_(file), sink_(sink) {
+        ogg_sync_init(&sync_);
+    }
+    OggVorbisWalk(const OggVorbisWalk&) = delete;
+    OggVorbisWalk& operator=(const OggVorbisWalk&) = delete;
+    ~OggVorbisWalk() {
+        EndLink();
+        ogg_sync_clear(&sync_);
     }
 
-    void EndLink() {
-        if (link_.vorbis) {
-            if (link_.headers < 3) ogg_stream_clear(&link_.stream);
-            if (formFailure[0] == '\0') {
-                UnplayableForm(link_.rate, link_.channels, formFailure, sizeof formFailure);
-            }
-            if (link_.rate >= 1) {
-                frames = std::min(frames + OutputFrames(static_cast<uint64_t>(link_.lastGranule),
-                                                        static_cast<uint64_t>(link_.rate)),
-                                  INT64_MAX >> 4);
-            }
-        }
-        link_ = OggLink{};
+    // Walks to the end of the file, or until the sink or a header check stops it.
+    void Run() {
+        ogg_page page;
+        while (!ended_ && NextPage(&page)) Page(&page);
+        EndLink();
     }
 
     bool Failed() const { return failure[0] != '\0'; }
+    char failure[KIT_SOUND_REASON_SIZE] = "";  // a header libvorbis must not be given
 
-    int64_t frames = 0;                            // at the mixer's rate, of the links ended so far
-    char failure[KIT_SOUND_REASON_SIZE] = "";      // headers libvorbis must not be given
+   private:
+    // The next page libogg finds in the bytes (it skips what is no page), fed a piece at a time.
+    bool NextPage(ogg_page* page) {
+        for (;;) {
+            const int out = ogg_sync_pageout(&sync_, page);
+            if (out > 0) return true;
+            if (out < 0) continue;
+            if (fed_ >= file_.size) return false;
+            const size_t piece = std::min(OGG_READ_BYTES, file_.size - fed_);
+            char* buffer = ogg_sync_buffer(&sync_, static_cast<long>(piece));
+            if (buffer == nullptr) return false;
+            std::memcpy(buffer, file_.data + fed_, piece);
+            fed_ += piece;
+            ogg_sync_wrote(&sync_, static_cast<long>(piece));
+        }
+    }
+
+    void Page(ogg_page* page) {
+        if (ogg_page_bos(page) != 0) {
+            // A beginning page after others begins the next link.
+            if (!inBeginning_) EndLink();
+            inBeginning_ = true;
+            if (!chosen_) Choose(page);
+            return;
+        }
+        inBeginning_ = false;
+        if (!chosen_ || ogg_page_serialno(page) != serial_) return;
+        lastGranule_ = std::max<int64_t>(lastGranule_, ogg_page_granulepos(page));
+        if (ogg_stream_pagein(&stream_, page) == 0) Packets();
+    }
+
+    // A beginning page: the link's stream when its first packet is a Vorbis identification.
+    void Choose(ogg_page* page) {
+        ogg_stream_init(&stream_, ogg_page_serialno(page));
+        ogg_packet packet;
+        if (ogg_stream_pagein(&stream_, page) == 0 &&
+            ogg_stream_packetout(&stream_, &packet) == 1 && packet.bytes >= VORBIS_ID_BYTES &&
+            std::memcmp(packet.packet, "\x01vorbis", 7) == 0) {
+            chosen_ = true;
+            serial_ = ogg_page_serialno(page);
+            lastGranule_ = std::max<int64_t>(0, ogg_page_granulepos(page));
+            headers_ = 0;
+            Hand(&packet);
+            Packets();  // the other headers may share the page
+        } else {
+            ogg_stream_clear(&stream_);
+        }
+    }
+
+    void Packets() {
+        ogg_packet packet;
+        int out;
+        while (!ended_ && (out = ogg_stream_packetout(&stream_, &packet)) != 0) {
+            // A gap in the headers leaves the link without them; one in the audio is gone over.
+            if (out < 0) {
+                if (headers_ < 3) headers_ = 4;
+                continue;
+            }
+            Hand(&packet);
+        }
+    }
+
+    // Checks a header packet, then gives it on; gives audio packets once the headers are whole.
+    void Hand(ogg_packet* packet) {
+        if (headers_ >= 3) {
+            if (headers_ == 3 && !sink_->Audio(packet)) ended_ = true;
+            return;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(packet->packet);
+        const auto size = static_cast<size_t>(packet->bytes);
+        const bool within =
+            headers_ == 1   ? KitCheckVorbisComments(bytes, size, failure, sizeof failure)
+            : headers_ == 2 ? KitCheckVorbisSetup(bytes, size, failure, sizeof failure)
+                            : true;
+        if (!within) {
+            ended_ = true;
+            return;
+        }
+        if (!sink_->Header(packet, headers_)) ended_ = true;
+        ++headers_;
+    }
+
+    void EndLink() {
+        if (!chosen_) return;
+        ogg_stream_clear(&stream_);
+        chosen_ = false;
+        sink_->EndLink(lastGranule_);
+    }
+
+    Bytes file_;
+    VorbisPacketSink* sink_;
+    ogg_sync_state sync_;
+    size_t fed_ = 0;
+    bool ended_ = false;
+    bool inBeginning_ = false;  // the beginning pages of a link come before any other page
+    bool chosen_ = false;       // the link has its Vorbis stream: stream_ holds it
+    int serial_ = 0;
+    ogg_stream_state stream_;
+    int headers_ = 0;  // of the stream's header packets, those given on (4: a gap among them)
+    int64_t lastGranule_ = 0;
+};
+
+// An Ogg file: it begins with the beginning page of a stream. Whether a stream of it is Vorbis
+// the walk tells.
+bool IsOggFile(Bytes file) {
+    const uint8_t* page = file.data;
+    return file.size >= OGG_PAGE_HEADER && std::memcmp(page, "OggS", 4) == 0 && page[4] == 0 &&
+           (page[5] & 0x02) != 0;
+}
+
+// The check's sink: each link's form and length, from its identification header and the
+// granule positions of its pages.
+class VorbisMeasure : public VorbisPacketSink {
+   public:
+    bool Header(ogg_packet* packet, int index) override {
+        if (index == 0) {
+            channels_ = packet->packet[11];
+            rate_ = Le32(packet->packet + 12);
+            ++links;
+        }
+        return true;
+    }
+    bool Audio(ogg_packet*) override { return true; }
+    void EndLink(int64_t lastGranule) override {
+        if (formFailure[0] == '\0') {
+            UnplayableForm(rate_, channels_, formFailure, sizeof formFailure);
+        }
+        if (rate_ >= 1) {
+            frames = std::min(frames + OutputFrames(static_cast<uint64_t>(lastGranule),
+                                                    static_cast<uint64_t>(rate_)),
+                              INT64_MAX >> 4);
+        }
+        channels_ = 0;
+        rate_ = 0;
+    }
+
+    int64_t frames = 0;                            // at the mixer's rate, of every link
+    int links = 0;                                 // with a Vorbis stream
     char formFailure[KIT_SOUND_REASON_SIZE] = "";  // a link of a form the kit does not play
 
    private:
-    // A beginning page: the link's stream when its first packet is a Vorbis identification.
-    void BeginStream(ogg_page* page) {
-        ogg_stream_init(&link_.stream, ogg_page_serialno(page));
-        ogg_packet packet;
-        if (ogg_stream_pagein(&link_.stream, page) == 0 &&
-            ogg_stream_packetout(&link_.stream, &packet) == 1 && packet.bytes >= VORBIS_ID_BYTES &&
-            std::memcmp(packet.packet, "\x01vorbis", 7) == 0) {
-            link_.vorbis = true;
-            link_.serial = ogg_page_serialno(page);
-            link_.channels = packet.packet[11];
-            link_.rate = Le32(packet.packet + 12);
-            link_.headers = 1;
-        } else {
-            ogg_stream_clear(&link_.stream);
-        }
-    }
-
-    // Gathers the comment and setup packets; the setup's codebooks must be within bounds.
-    void ReadHeaders(ogg_page* page) {
-        ogg_packet packet;
-        if (ogg_stream_pagein(&link_.stream, page) != 0) return;
-        while (link_.headers < 3) {
-            const int out = ogg_stream_packetout(&link_.stream, &packet);
-            if (out == 0) return;
-            ++link_.headers;
-            if (out != 1 || Failed()) continue;
-            const auto* bytes = static_cast<const uint8_t*>(packet.packet);
-            const size_t size = static_cast<size_t>(packet.bytes);
-            if (link_.headers == 2) KitCheckVorbisComments(bytes, size, failure, sizeof failure);
-            if (link_.headers == 3) KitCheckVorbisSetup(bytes, size, failure, sizeof failure);
-        }
-        ogg_stream_clear(&link_.stream);
-    }
-
-    OggLink link_;
-    bool inHeaders_ = false;  // the beginning pages of a link come before any other page
+    int64_t channels_ = 0;
+    int64_t rate_ = 0;
 };
 
-// An Ogg stream whose first page begins with a Vorbis identification header.
-bool IsOggVorbisFile(SDL_RWops* file) {
-    uint8_t page[OGG_PAGE_HEADER];
-    if (ReadAt(file, 0, page, sizeof page) != sizeof page) return false;
-    const bool beginsStream = (page[5] & 0x02) != 0;
-    if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0 || !beginsStream || page[26] == 0) {
-        return false;
-    }
-    uint8_t packet[7];
-    return ReadAt(file, OGG_PAGE_HEADER + page[26], packet, sizeof packet) == sizeof packet &&
-           std::memcmp(packet, "\x01vorbis", 7) == 0;
-}
-
-// Walks every page of the file as libvorbisfile will find them (libogg's own paging, which
-// skips what is no page), for each link's length and codebooks.
-void WalkOggPages(SDL_RWops* file, OggWalk* walk) {
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    for (;;) {
-        char* buffer = ogg_sync_buffer(&sync, OGG_READ_BYTES);
-        if (buffer == nullptr) break;
-        const size_t got = SDL_RWread(file, buffer, 1, OGG_READ_BYTES);
-        if (got == 0) break;
-        ogg_sync_wrote(&sync, static_cast<long>(got));
-        ogg_page page;
-        int out;
-        while ((out = ogg_sync_pageout(&sync, &page)) != 0) {
-            if (out > 0) walk->Page(&page);
-        }
-        if (walk->Failed()) break;
-    }
-    walk->EndLink();
-    ogg_sync_clear(&sync);
-}
-
-void CheckOggVorbis(SDL_RWops* file, int64_t limit, KitSoundCheck* check, char* reason,
+void CheckOggVorbis(Bytes file, int64_t limit, KitSoundCheck* check, char* reason,
                     size_t reasonSize, bool* fits) {
-    OggWalk walk;
-    WalkOggPages(file, &walk);
+    VorbisMeasure measure;
+    OggVorbisWalk walk(file, &measure);
+    walk.Run();
     *fits = true;
     if (walk.Failed()) {
         std::snprintf(check->failure, sizeof check->failure, "%s", walk.failure);
-    } else if (walk.frames > limit / KIT_SOUND_FRAME_BYTES) {
+    } else if (measure.links == 0) {
+        Write(reason, reasonSize, NOT_A_SOUND);
+        *fits = false;
+    } else if (measure.frames > limit / KIT_SOUND_FRAME_BYTES) {
         std::snprintf(reason, reasonSize, "longer than %lld bytes decoded",
                       static_cast<long long>(limit));
         *fits = false;
-    } else if (walk.formFailure[0] != '\0') {
-        std::snprintf(check->failure, sizeof check->failure, "%s", walk.formFailure);
+    } else if (measure.formFailure[0] != '\0') {
+        std::snprintf(check->failure, sizeof check->failure, "%s", measure.formFailure);
     } else {
-        check->decodedBytes = walk.frames * KIT_SOUND_FRAME_BYTES;
+        check->decodedBytes = measure.frames * KIT_SOUND_FRAME_BYTES;
     }
 }
 
@@ -363,36 +435,49 @@ bool IsMpegFrameHeader(const uint8_t* h) {
 }
 
 // An MP3: a frame header at the start, or soon after an ID3v2 tag.
-bool IsMp3File(SDL_RWops* file) {
-    uint8_t head[10];
-    const size_t got = ReadAt(file, 0, head, sizeof head);
-    Sint64 at = 0;
-    if (got == sizeof head && std::memcmp(head, "ID3", 3) == 0) {
+bool IsMp3File(Bytes file) {
+    const uint8_t* head = file.data;
+    if (file.size >= 10 && std::memcmp(head, "ID3", 3) == 0) {
         if (((head[6] | head[7] | head[8] | head[9]) & 0x80) != 0) return false;
-        const Sint64 tagSize = head[6] << 21 | head[7] << 14 | head[8] << 7 | head[9];
+        const size_t tagSize = head[6] << 21 | head[7] << 14 | head[8] << 7 | head[9];
         const bool footer = (head[5] & 0x10) != 0;
-        at = 10 + tagSize + (footer ? 10 : 0);
-    } else {
-        return got >= 4 && IsMpegFrameHeader(head);
+        const size_t at = 10 + tagSize + (footer ? 10 : 0);
+        const size_t end = std::min(file.size, at + MP3_SYNC_SEARCH);
+        for (size_t i = at; i + 4 <= end; ++i) {
+            if (IsMpegFrameHeader(file.data + i)) return true;
+        }
+        return false;
     }
-    uint8_t window[MP3_SYNC_SEARCH];
-    const size_t read = ReadAt(file, at, window, sizeof window);
-    for (size_t i = 0; i + 4 <= read; ++i) {
-        if (IsMpegFrameHeader(window + i)) return true;
-    }
-    return false;
+    return file.size >= 4 && IsMpegFrameHeader(head);
 }
 
-mpg123_ssize_t Mp3Read(void* file, void* out, size_t size) {
-    return static_cast<mpg123_ssize_t>(SDL_RWread(static_cast<SDL_RWops*>(file), out, 1, size));
+// The bytes as libmpg123 reads them.
+struct Mp3Source {
+    Bytes file;
+    size_t at = 0;
+};
+
+mpg123_ssize_t Mp3Read(void* handle, void* out, size_t size) {
+    auto* source = static_cast<Mp3Source*>(handle);
+    const size_t got = std::min(size, source->file.size - source->at);
+    std::memcpy(out, source->file.data + source->at, got);
+    source->at += got;
+    return static_cast<mpg123_ssize_t>(got);
 }
-off_t Mp3Seek(void* file, off_t offset, int whence) {
-    return static_cast<off_t>(SDL_RWseek(static_cast<SDL_RWops*>(file), offset, whence));
+off_t Mp3Seek(void* handle, off_t offset, int whence) {
+    auto* source = static_cast<Mp3Source*>(handle);
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(source->at)
+                                              : static_cast<int64_t>(source->file.size);
+    const int64_t to = base + static_cast<int64_t>(offset);
+    if (to < 0 || to > static_cast<int64_t>(source->file.size)) return -1;
+    source->at = static_cast<size_t>(to);
+    return static_cast<off_t>(to);
 }
 
-// A decoder of the file, in 16-bit samples at the file's own rate and channels; ID3 tags are
+// A decoder of the bytes, in 16-bit samples at the file's own rate and channels; ID3 tags are
 // skipped unread, and the library says nothing on standard error. Null when it cannot begin.
-mpg123_handle* OpenMp3(SDL_RWops* file, char* failure, size_t size) {
+mpg123_handle* OpenMp3(Mp3Source* source, char* failure, size_t size) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mpg123_init(); });
     int error = MPG123_OK;
@@ -409,9 +494,9 @@ mpg123_handle* OpenMp3(SDL_RWops* file, char* failure, size_t size) {
     for (size_t i = 0; i < rateCount; ++i) {
         mpg123_format(mp3, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-    SDL_RWseek(file, 0, RW_SEEK_SET);
+    source->at = 0;
     if (mpg123_replace_reader_handle(mp3, Mp3Read, Mp3Seek, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mp3, file) != MPG123_OK) {
+        mpg123_open_handle(mp3, source) != MPG123_OK) {
         Write(failure, size, mpg123_strerror(mp3));
         mpg123_delete(mp3);
         return nullptr;
@@ -420,10 +505,11 @@ mpg123_handle* OpenMp3(SDL_RWops* file, char* failure, size_t size) {
 }
 
 // Counts the frames of the whole file (their headers only: nothing is decoded) for its length.
-void CheckMp3(SDL_RWops* file, int64_t limit, KitSoundCheck* check, char* reason, size_t reasonSize,
+void CheckMp3(Bytes file, int64_t limit, KitSoundCheck* check, char* reason, size_t reasonSize,
               bool* fits) {
     *fits = true;
-    mpg123_handle* mp3 = OpenMp3(file, check->failure, sizeof check->failure);
+    Mp3Source source{file};
+    mpg123_handle* mp3 = OpenMp3(&source, check->failure, sizeof check->failure);
     if (mp3 == nullptr) return;
     long rate = 0;
     int channels = 0;
@@ -529,30 +615,75 @@ class Converter {
     bool stopped_ = false;
 };
 
-// The file as SDL's WAVE loader sees it: its data chunk says no more than the file holds, for
+// The file as SDL's WAVE loader sees it: the RIFF head, the format chunk, the fact chunk if
+// any and the data chunk, as pieces of the bytes in memory, and nothing else, so that the
+// loader walks no chunk the check did not; its data chunk says no more than the file holds, for
 // the loader allocates what the chunk says before it reads (a 100-byte file saying 2.7 GB).
 struct WaveView {
-    SDL_RWops* file;
-    Sint64 lengthAt;
-    uint8_t length[4];
+    uint8_t riff[12];
+    uint8_t dataHead[8];
+    Bytes pieces[5];
+    int pieceCount = 0;
+    size_t size = 0;
+    size_t at = 0;
+
+    void Add(const uint8_t* data, size_t bytes) {
+        pieces[pieceCount++] = {data, bytes};
+        size += bytes;
+    }
 };
 
-Sint64 SDLCALL WaveViewSize(SDL_RWops* view) {
-    return SDL_RWsize(static_cast<WaveView*>(view->hidden.unknown.data1)->file);
+void PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
-Sint64 SDLCALL WaveViewSeek(SDL_RWops* view, Sint64 offset, int whence) {
-    return SDL_RWseek(static_cast<WaveView*>(view->hidden.unknown.data1)->file, offset, whence);
+
+void MakeWaveView(Bytes file, const WaveFormat& format, WaveView* view) {
+    std::memcpy(view->riff, "RIFF\0\0\0\0WAVE", 12);
+    std::memcpy(view->dataHead, "data", 4);
+    PutLe32(view->dataHead + 4, static_cast<uint32_t>(format.dataBytes));
+    view->Add(view->riff, sizeof view->riff);
+    view->Add(file.data + format.format.at, format.format.bytes);
+    if (format.fact.bytes > 0) view->Add(file.data + format.fact.at, format.fact.bytes);
+    view->Add(view->dataHead, sizeof view->dataHead);
+    view->Add(file.data + format.dataAt, static_cast<size_t>(format.dataBytes));
+    PutLe32(view->riff + 4, static_cast<uint32_t>(view->size - 8));
 }
-size_t SDLCALL WaveViewRead(SDL_RWops* view, void* out, size_t size, size_t count) {
-    const WaveView& wave = *static_cast<WaveView*>(view->hidden.unknown.data1);
-    const Sint64 at = SDL_RWtell(wave.file);
-    const size_t got = SDL_RWread(wave.file, out, size, count);
+
+WaveView& ViewOf(SDL_RWops* rw) {
+    return *static_cast<WaveView*>(rw->hidden.unknown.data1);
+}
+Sint64 SDLCALL WaveViewSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(ViewOf(rw).size);
+}
+Sint64 SDLCALL WaveViewSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    WaveView& view = ViewOf(rw);
+    const Sint64 base = whence == RW_SEEK_SET   ? 0
+                        : whence == RW_SEEK_CUR ? static_cast<Sint64>(view.at)
+                                                : static_cast<Sint64>(view.size);
+    const Sint64 to = base + offset;
+    if (to < 0 || to > static_cast<Sint64>(view.size)) return SDL_SetError("seek out of file");
+    view.at = static_cast<size_t>(to);
+    return to;
+}
+size_t SDLCALL WaveViewRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    WaveView& view = ViewOf(rw);
+    if (size == 0) return 0;
+    const size_t wanted = std::min(count, (view.size - view.at) / size) * size;
     auto* bytes = static_cast<uint8_t*>(out);
-    for (int i = 0; i < 4; ++i) {
-        const Sint64 offset = wave.lengthAt + i - at;
-        if (offset >= 0 && offset < static_cast<Sint64>(got * size)) bytes[offset] = wave.length[i];
+    size_t done = 0;
+    size_t start = 0;
+    for (int i = 0; i < view.pieceCount && done < wanted; ++i) {
+        const Bytes& piece = view.pieces[i];
+        const size_t at = view.at + done;
+        if (at < start + piece.size) {
+            const size_t n = std::min(wanted - done, start + piece.size - at);
+            std::memcpy(bytes + done, piece.data + (at - start), n);
+            done += n;
+        }
+        start += piece.size;
     }
-    return got;
+    view.at += done;
+    return done / size;
 }
 size_t SDLCALL WaveViewWrite(SDL_RWops*, const void*, size_t, size_t) {
     return 0;
@@ -561,14 +692,14 @@ int SDLCALL WaveViewClose(SDL_RWops*) {
     return 0;
 }
 
-void DecodeWave(SDL_RWops* file, Converter* converter, char* failure, size_t size) {
+void DecodeWave(Bytes file, Converter* converter, char* failure, size_t size) {
     WaveFormat format;
-    if (!ReadWaveFormat(file, SDL_RWsize(file), &format)) {
+    if (!ReadWaveFormat(file, &format)) {
         Write(failure, size, NOT_A_SOUND);
         return;
     }
-    WaveView wave = {file, format.dataLengthAt, {}};
-    for (int i = 0; i < 4; ++i) wave.length[i] = static_cast<uint8_t>(format.dataBytes >> (8 * i));
+    WaveView wave;
+    MakeWaveView(file, format, &wave);
     SDL_RWops view{};
     view.size = WaveViewSize;
     view.seek = WaveViewSeek;
@@ -580,7 +711,6 @@ void DecodeWave(SDL_RWops* file, Converter* converter, char* failure, size_t siz
     SDL_AudioSpec loaded;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    SDL_RWseek(file, 0, RW_SEEK_SET);
     if (SDL_LoadWAV_RW(&view, 0, &loaded, &samples, &length) == nullptr) {
         Write(failure, size, SDL_GetError());
         return;
@@ -591,72 +721,110 @@ void DecodeWave(SDL_RWops* file, Converter* converter, char* failure, size_t siz
     SDL_FreeWAV(samples);
 }
 
-size_t OggRead(void* out, size_t size, size_t count, void* file) {
-    return SDL_RWread(static_cast<SDL_RWops*>(file), out, size, count);
-}
+// The decoding's sink: libvorbis is given each header as it comes, checked, and decodes the
+// audio packets of a link whose headers it took into 32-bit float samples.
+class VorbisDecode : public VorbisPacketSink {
+   public:
+    VorbisDecode(Converter* converter, char* failure, size_t size)
+        : converter_(converter), failure_(failure), failureSize_(size) {}
+    ~VorbisDecode() override { EndLink(0); }
 
-const char* OggError(int code) {
-    switch (code) {
-        case OV_EREAD: return "a read from the file failed";
-        case OV_ENOTVORBIS: return "no Vorbis stream in it";
-        case OV_EVERSION: return "a Vorbis version the decoder does not know";
-        case OV_EBADHEADER: return "a broken Vorbis header";
-        case OV_EBADLINK: return "a broken link in the Vorbis stream";
-        default: return "the Vorbis decoder failed";
-    }
-}
-
-void DecodeOggVorbis(SDL_RWops* file, Converter* converter, char* failure, size_t size) {
-    // Read as a stream, without seeking: one link's headers are held at a time, however many
-    // links the file chains.
-    const ov_callbacks callbacks = {OggRead, nullptr, nullptr, nullptr};
-    OggVorbis_File vorbis;
-    SDL_RWseek(file, 0, RW_SEEK_SET);
-    const int opened = ov_open_callbacks(file, &vorbis, nullptr, 0, callbacks);
-    if (opened != 0) {
-        Write(failure, size, OggError(opened));
-        return;
-    }
-    uint8_t buffer[DECODE_BUFFER_BYTES];
-    long rate = 0;
-    int channels = 0;
-    for (;;) {
-        const vorbis_info* info = ov_info(&vorbis, -1);
-        if (info == nullptr) break;
-        if (info->rate != rate || info->channels != channels) {
-            rate = info->rate;
-            channels = info->channels;
-            if (!converter->Begin(AUDIO_S16LSB, channels, static_cast<int>(rate), failure, size)) {
-                break;
+    bool Header(ogg_packet* packet, int index) override {
+        if (index == 0) {
+            vorbis_info_init(&info_);
+            vorbis_comment_init(&comment_);
+            headersIn_ = true;
+        }
+        if (!headersIn_) return true;  // the link lost its headers: its audio is passed over
+        if (vorbis_synthesis_headerin(&info_, &comment_, packet) != 0) {
+            Fail("a broken Vorbis header");
+            ClearHeaders();
+            return true;
+        }
+        if (index < 2) return true;
+        if (vorbis_synthesis_init(&dsp_, &info_) != 0) {
+            Fail("the Vorbis decoder failed");
+            ClearHeaders();
+            return true;
+        }
+        vorbis_block_init(&dsp_, &block_);
+        decoding_ = true;
+        if (info_.rate != rate_ || info_.channels != channels_) {
+            rate_ = info_.rate;
+            channels_ = info_.channels;
+            if (!converter_->Begin(AUDIO_F32SYS, channels_, static_cast<int>(rate_), failure_,
+                                   failureSize_)) {
+                return false;
             }
         }
-        if (converter->Stopped() || converter->Full()) break;
-        int link = 0;
-        const long got =
-            ov_read(&vorbis, reinterpret_cast<char*>(buffer),
-                    static_cast<int>(converter->PieceBytes(sizeof buffer)), 0, 2, 1, &link);
-        if (got == OV_HOLE) continue;  // a gap in the data: the decoder goes on after it
-        if (got < 0) {
-            if (converter->Written() == 0) Write(failure, size, OggError(static_cast<int>(got)));
-            break;
-        }
-        if (got == 0) break;
-        // A read gives samples of one link: a link of another form begins the converter anew.
-        info = ov_info(&vorbis, -1);
-        if (info != nullptr && (info->rate != rate || info->channels != channels)) {
-            rate = info->rate;
-            channels = info->channels;
-            if (!converter->Begin(AUDIO_S16LSB, channels, static_cast<int>(rate), failure, size)) {
-                break;
+        return !converter_->Stopped() && !converter_->Full();
+    }
+
+    bool Audio(ogg_packet* packet) override {
+        if (!decoding_) return true;
+        if (vorbis_synthesis(&block_, packet) == 0) vorbis_synthesis_blockin(&dsp_, &block_);
+        float** pcm = nullptr;
+        const int perPiece = static_cast<int>(converter_->PieceBytes(sizeof buffer_) /
+                                              (sizeof(float) * static_cast<size_t>(channels_)));
+        int samples;
+        while ((samples = vorbis_synthesis_pcmout(&dsp_, &pcm)) > 0) {
+            const int n = std::min(samples, perPiece);
+            for (int i = 0; i < n; ++i) {
+                for (int c = 0; c < channels_; ++c) buffer_[i * channels_ + c] = pcm[c][i];
+            }
+            vorbis_synthesis_read(&dsp_, n);
+            if (!converter_->Put(reinterpret_cast<const uint8_t*>(buffer_),
+                                 sizeof(float) * static_cast<size_t>(n * channels_))) {
+                return false;
             }
         }
-        if (!converter->Put(buffer, static_cast<size_t>(got))) break;
+        return !converter_->Stopped() && !converter_->Full();
     }
-    ov_clear(&vorbis);
+
+    void EndLink(int64_t) override {
+        if (decoding_) {
+            vorbis_block_clear(&block_);
+            vorbis_dsp_clear(&dsp_);
+            decoding_ = false;
+        }
+        ClearHeaders();
+    }
+
+   private:
+    void Fail(const char* why) {
+        if (failure_[0] == '\0') Write(failure_, failureSize_, why);
+    }
+    void ClearHeaders() {
+        if (!headersIn_) return;
+        vorbis_comment_clear(&comment_);
+        vorbis_info_clear(&info_);
+        headersIn_ = false;
+    }
+
+    Converter* converter_;
+    char* failure_;
+    size_t failureSize_;
+    vorbis_info info_;
+    vorbis_comment comment_;
+    vorbis_dsp_state dsp_;
+    vorbis_block block_;
+    bool headersIn_ = false;  // info_ and comment_ are set up
+    bool decoding_ = false;   // dsp_ and block_ too
+    long rate_ = 0;
+    int channels_ = 0;
+    float buffer_[DECODE_BUFFER_BYTES / sizeof(float)];
+};
+
+void DecodeOggVorbis(Bytes file, Converter* converter, char* failure, size_t size) {
+    VorbisDecode decode(converter, failure, size);
+    OggVorbisWalk walk(file, &decode);
+    walk.Run();
+    if (walk.Failed()) Write(failure, size, walk.failure);
 }
 
-void DecodeMp3(SDL_RWops* file, Converter* converter, char* failure, size_t size) {
-    mpg123_handle* mp3 = OpenMp3(file, failure, size);
+void DecodeMp3(Bytes file, Converter* converter, char* failure, size_t size) {
+    Mp3Source source{file};
+    mpg123_handle* mp3 = OpenMp3(&source, failure, size);
     if (mp3 == nullptr) return;
     uint8_t buffer[DECODE_BUFFER_BYTES];
     size_t pieceBytes = sizeof buffer;
@@ -686,17 +854,17 @@ void DecodeMp3(SDL_RWops* file, Converter* converter, char* failure, size_t size
 
 }  // namespace
 
-bool KitCheckSound(SDL_RWops* file, int64_t decodedLimit, KitSoundCheck* check, char* reason,
-                   size_t reasonSize) {
+bool KitCheckSound(const uint8_t* bytes, size_t size, int64_t decodedLimit, KitSoundCheck* check,
+                   char* reason, size_t reasonSize) {
     *check = KitSoundCheck{};
     Write(reason, reasonSize, "");
-    const Sint64 size = SDL_RWsize(file);
+    const Bytes file{bytes, bytes == nullptr ? 0 : size};
     bool fits = true;
     WaveFormat wave;
-    if (ReadWaveFormat(file, size, &wave)) {
+    if (ReadWaveFormat(file, &wave)) {
         check->kind = KIT_SOUND_WAVE;
         fits = CheckWave(wave, decodedLimit, check, reason, reasonSize);
-    } else if (IsOggVorbisFile(file)) {
+    } else if (IsOggFile(file)) {
         check->kind = KIT_SOUND_OGG_VORBIS;
         CheckOggVorbis(file, decodedLimit, check, reason, reasonSize, &fits);
     } else if (IsMp3File(file)) {
@@ -706,16 +874,16 @@ bool KitCheckSound(SDL_RWops* file, int64_t decodedLimit, KitSoundCheck* check, 
         Write(reason, reasonSize, NOT_A_SOUND);
         fits = false;
     }
-    SDL_RWseek(file, 0, RW_SEEK_SET);
     return fits;
 }
 
-KitSoundDecoding KitDecodeSound(SDL_RWops* file, const KitSoundCheck& check, uint8_t* out,
-                                int64_t* written, KitSoundStopAsked stopAsked, void* context,
-                                char* reason, size_t reasonSize) {
+KitSoundDecoding KitDecodeSound(const uint8_t* bytes, size_t size, const KitSoundCheck& check,
+                                uint8_t* out, int64_t* written, KitSoundStopAsked stopAsked,
+                                void* context, char* reason, size_t reasonSize) {
     *written = 0;
     Write(reason, reasonSize, check.failure);
     if (check.failure[0] != '\0') return KIT_SOUND_UNDECODABLE;
+    const Bytes file{bytes, bytes == nullptr ? 0 : size};
     // Whole frames only, however the size came.
     const int64_t capacity = check.decodedBytes - check.decodedBytes % KIT_SOUND_FRAME_BYTES;
     Converter converter(out, capacity, stopAsked, context);

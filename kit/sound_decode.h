@@ -1,14 +1,14 @@
 // The checked way from a sound file to samples the mixer plays as they stand. A check tells
 // the kind of sound (WAVE, Ogg Vorbis, MP3) and how many bytes its decoded form takes, before
 // anything is allocated for it; the decoding then fills at most that many bytes with 44.1 kHz
-// stereo signed 16-bit samples, converting in small pieces it can stop between. The sound room
-// and the sound fuzzer both go through here; the file may be on disk or in memory.
+// stereo signed 16-bit samples, converting in small pieces it can stop between. Both work on the
+// file's bytes read whole into memory, the same bytes for both: whatever becomes of the file on
+// disk, what is decoded is what was checked. The sound room and the sound fuzzer both go
+// through here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-struct SDL_RWops;
 
 // The one form every sound is decoded to: the mixer is opened in it, so it never converts.
 constexpr int KIT_SOUND_RATE = 44100;
@@ -50,11 +50,11 @@ struct KitSoundCheck {
     char failure[KIT_SOUND_REASON_SIZE] = "";
 };
 
-// Checks the sound file `file` (left at its start): false, with the reason written, when it is
+// Checks the sound file of `size` bytes at `bytes`: false, with the reason written, when it is
 // no sound of a kind we play ("not a sound file this game can read") or its decoded form would
 // take more than decodedLimit bytes ("longer than 33554432 bytes decoded").
-bool KitCheckSound(SDL_RWops* file, int64_t decodedLimit, KitSoundCheck* check, char* reason,
-                   size_t reasonSize);
+bool KitCheckSound(const uint8_t* bytes, size_t size, int64_t decodedLimit, KitSoundCheck* check,
+                   char* reason, size_t reasonSize);
 
 enum KitSoundDecoding : int {
     KIT_SOUND_DECODED,      // *written bytes of sound, at least one frame
@@ -65,7 +65,8 @@ enum KitSoundDecoding : int {
 // Asked between pieces of a decoding; true stops it. Null never stops.
 using KitSoundStopAsked = bool (*)(void* context);
 
-// Decodes the checked file `file` into `out`, which holds check.decodedBytes bytes.
-KitSoundDecoding KitDecodeSound(SDL_RWops* file, const KitSoundCheck& check, uint8_t* out,
-                                int64_t* written, KitSoundStopAsked stopAsked, void* context,
-                                char* reason, size_t reasonSize);
+// Decodes the checked bytes (the very bytes the check was given) into `out`, which holds
+// check.decodedBytes bytes.
+KitSoundDecoding KitDecodeSound(const uint8_t* bytes, size_t size, const KitSoundCheck& check,
+                                uint8_t* out, int64_t* written, KitSoundStopAsked stopAsked,
+                                void* context, char* reason, size_t reasonSize);

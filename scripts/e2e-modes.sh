@@ -63,9 +63,10 @@ make_game_folder() {
     local dir=$1
     mkdir -p "$dir/dats" "$dir/snds"
     cp "$game" "$dir/pomurikone"
-    for f in moriback mori_cave mori_red bmpaa; do
+    for f in moriback mori_cave mori_red; do
         convert -size 320x240 xc:'rgb(40,80,40)' "PNG24:$dir/dats/$f.png"
     done
+    convert -size 64x64 xc:'rgb(40,80,40)' "PNG24:$dir/dats/bmpaa.png"
     for f in title gameyod gameover gameclea; do
         convert -size 320x240 xc:'rgb(60,60,90)' "BMP3:$dir/dats/$f.bmp"
     done

@@ -10,7 +10,7 @@ play_packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev libx11-dev libxext-dev fonts-vlgothic
-  libmpg123-dev libvorbis-dev libpng-dev libmp3lame-dev
+  libmpg123-dev libvorbis-dev libpng-dev libjpeg62-turbo-dev libmp3lame-dev
 )
 test_packages=(
   clang-14 libclang-rt-14-dev strace

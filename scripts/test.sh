@@ -30,7 +30,10 @@ for f in build-fuzz/fuzz/fuzz_*; do
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
   echo "-- $name"
-  "$f" -max_total_time=20 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "fuzz/seeds/$name" \
+  # Per input, what the README promises of any data file: loaded within seconds, the game under
+  # 300 MB (ASan's own memory aside).
+  "$f" -max_total_time=20 -timeout=10 -malloc_limit_mb=300 -rss_limit_mb=2048 \
+    -print_final_stats=0 "$corpus" "fuzz/seeds/$name" \
     2>"build-fuzz/$name.log" || { tail -40 "build-fuzz/$name.log"; exit 1; }
 done
 echo "all tests passed"

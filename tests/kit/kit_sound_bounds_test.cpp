@@ -1,5 +1,8 @@
 // Whatever a sound file says, the kit holds bounded memory and time for it: the decoded size
-// of every sound comes from its headers, pages or frames before anything is allocated; a sound
+// of every sound comes from its headers, pages or frames before anything is allocated, and the
+// decoders are given exactly what the check read, however the file lays it out (Ogg Vorbis
+// headers sharing a page or split across pages, other streams beside, chained links, chunks
+// before a WAVE's format); files waiting for their decodings are kept within a limit; a sound
 // longer than the limit decoded, or one that would pass the budget of all sounds, is refused at
 // load; one whose form the kit will not convert, or whose Vorbis headers ask libvorbis for too
 // much, stays silent with one line; a decoding stops between its pieces when asked; a start
@@ -32,12 +35,11 @@ std::string FixtureBytes(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The check over bytes in memory, as the fuzzer makes it.
+// The check over bytes in memory, as the kit and the fuzzer make it.
 bool Check(const std::string& bytes, KitSoundCheck* check, std::string* reason) {
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     char why[256];
-    const bool fits = KitCheckSound(file, KIT_SOUND_DECODED_LIMIT, check, why, sizeof why);
-    SDL_RWclose(file);
+    const bool fits = KitCheckSound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                    KIT_SOUND_DECODED_LIMIT, check, why, sizeof why);
     *reason = why;
     return fits;
 }
@@ -50,14 +52,12 @@ struct Decoding {
 
 Decoding Decode(const std::string& bytes, const KitSoundCheck& check,
                 KitSoundStopAsked stopAsked = nullptr, void* context = nullptr) {
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     std::vector<uint8_t> out(static_cast<size_t>(check.decodedBytes));
     Decoding d{KIT_SOUND_UNDECODABLE, -1, ""};
     char reason[256];
-    d.result = KitDecodeSound(file, check, out.data(), &d.written, stopAsked, context, reason,
-                              sizeof reason);
+    d.result = KitDecodeSound(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), check,
+                              out.data(), &d.written, stopAsked, context, reason, sizeof reason);
     d.reason = reason;
-    SDL_RWclose(file);
     return d;
 }
 
@@ -151,6 +151,66 @@ TEST(KitSoundSizes, TheWaveLoaderIsAskedForNoMoreThanTheFileHolds) {
     EXPECT_EQ(d.written, 4410 * 4);
     // The largest is the converter's, for the samples the file holds (as 32-bit floats).
     EXPECT_EQ(largestSdlAllocation, 35312u);
+}
+
+// ---- Layouts: the decoders are given what the check read -------------------------------------
+
+// A WAVE with `chunks` chunks of 4 bytes before its format chunk.
+std::string WaveAfterChunks(int chunks, const std::string& wave) {
+    std::string s = wave.substr(0, 12);
+    for (int i = 0; i < chunks; ++i) s += std::string("LIST\4\0\0\0abcd", 12);
+    s += wave.substr(12);
+    const uint32_t riff = static_cast<uint32_t>(s.size() - 8);
+    for (int i = 0; i < 4; ++i) s[4 + i] = static_cast<char>(riff >> (8 * i));
+    return s;
+}
+
+TEST(KitSoundLayouts, EveryLayoutOfAFileDecodesAsItsCheckFound) {
+    const std::string toneFile = FixtureBytes("tone.ogg");
+    const std::vector<OggPacket> tone = OggPacketsOf(toneFile);
+    ASSERT_GT(tone.size(), 4u);
+    const size_t last = tone.size() - 1;
+    // Another logical stream in the same link, of no kind the kit plays.
+    const std::vector<std::string> other =
+        OggStreamPages(7, {{"\x80theora", 0}, {std::string(300, 'x'), 0}, {"junk", 9}}, {0, 1});
+    const std::vector<std::string> pages = OggStreamPages(1, tone, {0, 2, last});
+    std::string beside = other[0] + pages[0] + other[1] + pages[1] + other[2];
+    for (size_t i = 2; i < pages.size(); ++i) beside += pages[i];
+    // Pages that count 1000 samples (at 22.05 kHz), of a stream that holds 22 050.
+    std::vector<OggPacket> fewer = tone;
+    for (OggPacket& packet : fewer) packet.granule = -1;
+    fewer[last].granule = 1000;
+    const std::string wave = WaveBytes(WAVE_PCM, 1, 44100, 16, 8820, std::string(8820, '\1'));
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        int64_t decodedBytes;
+        int64_t written;
+    } cases[] = {
+        {"Ogg Vorbis as the encoder paged it", toneFile, 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis headers sharing the first page", Joined(OggStreamPages(1, tone, {2, last})),
+         44100 * 4, 44100 * 4},
+        {"Ogg Vorbis headers split across pages of 64 bytes",
+         Joined(OggStreamPages(1, tone, {0}, 64)), 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis beside another stream", beside, 44100 * 4, 44100 * 4},
+        {"Ogg Vorbis of two chained links", toneFile + toneFile, 88200 * 4, 88200 * 4},
+        {"Ogg Vorbis whose pages count fewer samples than it holds",
+         Joined(OggStreamPages(1, fewer, {2})), 2000 * 4, 2000 * 4},
+        {"a WAVE with 65 chunks before its format", WaveAfterChunks(65, wave), 4410 * 4, 4410 * 4},
+        {"a WAVE with 20 000 chunks before its format", WaveAfterChunks(20000, wave), 4410 * 4,
+         4410 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KitSoundCheck check;
+        std::string reason;
+        ASSERT_TRUE(Check(c.bytes, &check, &reason)) << reason;
+        EXPECT_STREQ(check.failure, "");
+        EXPECT_EQ(check.decodedBytes, c.decodedBytes);
+        const Decoding d = Decode(c.bytes, check);
+        EXPECT_EQ(d.result, KIT_SOUND_DECODED) << d.reason;
+        EXPECT_EQ(d.written, c.written);
+    }
 }
 
 // ---- Stopping a decoding ---------------------------------------------------------------------
@@ -258,6 +318,40 @@ TEST_F(KitSoundBoundsTest, TheSoundsTogetherStayWithinTheirBudget) {
     EXPECT_EQ(ReadSoundFile("quarter.wav", 3, -1), 0);
 }
 
+// Files wait in memory for their decodings, three at their limit at most: a fourth waits at
+// its load until the decoder has done with the first.
+TEST_F(KitSoundBoundsTest, FilesWaitingForTheirDecodingsStayWithinTheirLimit) {
+    KitSeamHoldSoundDecoder(true);
+    int sounds[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "full" + std::to_string(i);
+        WriteFileBytes(PathOf(name), WaveBytes(WAVE_PCM, 2, 44100, 16, KIT_SOUND_FILE_LIMIT - 44));
+        std::filesystem::resize_file(PathOf(name), KIT_SOUND_FILE_LIMIT);  // sparse: silence
+        if (i < 3) sounds[i] = ReadSoundFile(name.c_str(), 3, -1);
+    }
+    ASSERT_TRUE(KitSeamWaitForHeldDecoder());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(KitSeamSoundDecoded(sounds[i])) << i;
+    sounds[3] = ReadSoundFile("full3", 3, -1);
+    ASSERT_GE(sounds[3], 0);
+    EXPECT_TRUE(KitSeamSoundDecoded(sounds[0]));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(KitSeamSoundDecoded(sounds[i])) << i;
+    KitSeamWaitForSounds();
+    EXPECT_EQ(StartSound(sounds[3], PLAY_BACKGROUND, 1), 0);
+    EXPECT_EQ(KitSeamVoicesPlaying(sounds[3]), 1);
+}
+
+// The three headers of a stream on its first page, with `setup` among them; then a page of
+// another stream and an ordinary stream.
+std::string HeadersOnOnePage(const std::string& setup) {
+    const std::vector<std::string> first = OggStreamPages(
+        1,
+        {{VorbisIdentification(1, 44100), 0}, {VorbisComments(0), 0}, {setup, 0},
+         {std::string(16, '\0'), 4096}},
+        {2});
+    const std::vector<std::string> other = OggStreamPages(2, {{"x", 0}, {"junk", 0}}, {0});
+    return first[0] + other[1] + FixtureBytes("tone.ogg");
+}
+
 TEST_F(KitSoundBoundsTest, SoundsTheKitWillNotDecodeStaySilentWithOneLine) {
     struct Case {
         const char* what;
@@ -282,6 +376,16 @@ TEST_F(KitSoundBoundsTest, SoundsTheKitWillNotDecodeStaySilentWithOneLine) {
          OggVorbisBytes(VorbisIdentification(1, 44100), VorbisComments(0),
                         VorbisSetupOfResidues(64, 65535, 8, 3), 4096),
          "a Vorbis setup of 65535 codebook entries (65535 in one), 0 values and 3779136 "
+         "partition cells, more than the kit decodes"},
+        // The headers on the stream's first page, then a page of another stream, then an
+        // ordinary stream: the codebook of 2^20 entries would overflow the decoder's stack.
+        {"Ogg Vorbis headers sharing a page before another stream",
+         HeadersOnOnePage(VorbisSetupOfResidues(1, 1 << 20, 1, 2)),
+         "a Vorbis setup of 1048576 codebook entries (1048576 in one), 0 values and 4 "
+         "partition cells, more than the kit decodes"},
+        {"Ogg Vorbis headers sharing a page, of 255 codebooks of 2^22 entries",
+         HeadersOnOnePage(VorbisSetupOfCodebooks(255, 1 << 22, 22)),
+         "a Vorbis setup of 1069547520 codebook entries (4194304 in one), 0 values and 0 "
          "partition cells, more than the kit decodes"},
         {"an Ogg Vorbis comment header of 65 537 comments",
          OggVorbisBytes(VorbisIdentification(1, 44100), VorbisComments(65537),

@@ -1,8 +1,8 @@
 // Sounds are checked when they load and decoded afterwards by the kit's own thread: a start
 // that comes before the decoding plays on that same call, a file that passes the check but does
-// not decode leaves a mute handle and one line naming it, the shut-down waits for a decoding in
-// progress, and the files refused at load (not a sound of a kind we play, not a regular file,
-// too large) give no handle.
+// not decode leaves a mute handle and one line naming it, a file rewritten after it loaded
+// decodes as it was when checked, the shut-down waits for a decoding in progress, and the files
+// refused at load (not a sound of a kind we play, not a regular file, too large) give no handle.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +66,22 @@ TEST_F(KitSoundDecodingTest, SoundsAreDecodedWithoutBeingStarted) {
         EXPECT_TRUE(KitSeamSoundDecoded(handle)) << handle;
         EXPECT_EQ(KitSeamStartCount(handle), 0) << handle;
     }
+}
+
+// The file is read once, when it loads: rewritten on disk while it waits for its decoding, it
+// still decodes as it was checked.
+TEST_F(KitSoundDecodingTest, WhatIsDecodedIsTheFileAsItWasChecked) {
+    KitSeamHoldSoundDecoder(true);
+    const int sound = LoadTone("tone.wav");
+    ASSERT_GE(sound, 0);
+    ASSERT_TRUE(KitSeamWaitForHeldDecoder());
+    WriteFileBytes(PathOf("tone.wav"), std::string(4096, '\xFF'));  // in place, no sound
+    ::testing::internal::CaptureStderr();
+    KitSeamHoldSoundDecoder(false);
+    KitSeamWaitForSounds();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(StartSound(sound, PLAY_BACKGROUND, 1), 0);
+    EXPECT_EQ(KitSeamVoicesPlaying(sound), 1);
 }
 
 struct GarbledCase {

@@ -22,6 +22,7 @@
 #include "shell/sound_effects.h"
 #include "tests/shell/data_fixture.h"
 #include "tests/support/case_names.h"
+#include "tests/support/picture_files.h"
 
 namespace {
 
@@ -149,11 +150,13 @@ TEST_F(AssetsTest, RefusesHugeOrEndlessFilesBeforeDecodingThem) {
         const char* reason;
     } const cases[] = {
         {3, [&](const std::string& path) { WriteFileBytes(path, bmp); },
-         "picture header says 30000x30000, over 8192 per side"},
+         "picture header says 30000x30000, over 4096 per side"},
         {0, [](const std::string& path) { WriteFileBytes(path, HugePng(20000, 20000)); },
-         "picture header says 20000x20000, over 8192 per side"},
-        {8, [](const std::string& path) { WriteFileBytes(path, HugePng(8193, 1)); },
-         "picture header says 8193x1, over 8192 per side"},
+         "picture header says 20000x20000, over 4096 per side"},
+        {2, [](const std::string& path) { WriteFileBytes(path, HugePng(4097, 1)); },
+         "picture header says 4097x1, over 4096 per side"},
+        {8, [](const std::string& path) { WriteFileBytes(path, HugePng(129, 1)); },
+         "picture header says 129x1, over 128 per side"},
         {9, [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
          "not a regular file"},
         {5, [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
@@ -294,6 +297,48 @@ TEST_F(AssetsTest, APictureWhosePixelsAreNotTheSidesOfItsHeaderIsRefused) {
         }
     }
     KitSeamSetPictureSidesHook(nullptr);
+}
+
+// Pictures made to cost far more than their size: each ends the start at once with one line
+// naming the file, before anything is decoded; one within every bound plays on.
+TEST_F(AssetsTest, PicturesBeyondWhatTheGameDrawsAreRefusedBeforeDecoding) {
+    using namespace picture_files;
+    std::string filledJpeg = PictureBytes("JPEG", 8, 8);
+    filledJpeg.insert(2, std::string(4 << 20, '\xff'));
+    const struct {
+        int file;
+        std::string bytes;
+        const char* reason;  // null: loaded
+    } cases[] = {
+        {0, PngWithData(8192, 8192, 2, 8, std::string(4000, '\x55')),
+         "picture header says 8192x8192, over 4096 per side"},
+        {3, Rle8Bmp(8192, 8192), "picture header says 8192x8192, over 4096 per side"},
+        {4, Rle8Bmp(2048, 2049), "picture header says 2048x2049, over 4194304 pixels"},
+        {1, PngWithData(1, 1, 2, 8, StoredZlib(std::string(1 << 20, '\0'))),
+         "PNG image data of 1048667 bytes, over the 1041 a 1x1 picture needs"},
+        {7, EmptyScansJpeg(64, 64, 100000), "JPEG of more than 64 scans"},
+        {8, GreyPng(4096, 4096), "picture header says 4096x4096, over 128 per side"},
+        {8, GreyPng(GLOW_SIDE_LIMIT, GLOW_SIDE_LIMIT), nullptr},
+        {5, std::string("\xff\xd8", 2) + std::string(4 << 20, '\xff'), "picture header cut short"},
+        {5, filledJpeg, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathIn(dir, requiredFiles[c.file]);
+        WriteFileBytes(path, c.bytes);
+        ForgetAllHandles();
+        ::testing::internal::CaptureStderr();
+        const int result = LoadAssets();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(result, 1) << path;
+            EXPECT_EQ(err, "") << path;
+        } else {
+            EXPECT_EQ(result, 0) << path;
+            EXPECT_EQ(err, "ぽむりこね: cannot load " + path + ": " + c.reason + "\n");
+            EXPECT_EQ(*LoadedHandles(c.file), -1) << path;
+        }
+        WriteDataSet(dir);
+    }
 }
 
 // A sheet smaller than its sets is still cut as it is; one line names the sets reaching past it.

@@ -1,5 +1,6 @@
 // The music tracks and the sound effects are decoded after the start by the kit's own thread:
-// each track still starts on the call, and the frame, that switches to it; a track or an effect
+// each track still starts on the call, and the frame, that switches to it, and a start kept for
+// the end of a decoding is halted by the music switches like a playing one; a track or an effect
 // that passes the check at load but does not decode plays on silently after one line; an effect
 // that is no sound at all, or longer than the limit decoded, is silent with one line too; a
 // track that is no small regular file, or longer than the limit decoded, stops the start like
@@ -56,6 +57,37 @@ TEST_F(SoundDecodingTest, ATrackNotYetDecodedStartsOnTheCallThatSwitchesToIt) {
         EXPECT_EQ(Playing(track), 1);
         EXPECT_EQ(TracksPlaying(), 1);
     }
+}
+
+// A start the decoding outlasts is kept to play when the decoding ends, and counts as playing:
+// the music switches halt it as they halt a playing track, before and after the decoder plays
+// it.
+TEST_F(SoundDecodingTest, TheMusicSwitchesHaltAKeptLoopingStart) {
+    KitSeamSetSoundStartWait(0);
+    KitSeamStallSoundDecoder(true);
+    ASSERT_EQ(LoadAssets(), 1);
+    const int stage = musicHandles[MUSIC_STAGE];
+    const int boss = musicHandles[MUSIC_BOSS];
+    SwitchMusic(MUSIC_STAGE);
+    EXPECT_TRUE(KitSeamSoundStartKept(stage));
+    EXPECT_EQ(IsSoundPlaying(stage), 1);
+    SwitchMusic(MUSIC_BOSS);  // halts the kept stage track
+    EXPECT_FALSE(KitSeamSoundStartKept(stage));
+    EXPECT_TRUE(KitSeamSoundStartKept(boss));
+    StopAllMusic();
+    EXPECT_FALSE(KitSeamSoundStartKept(boss));
+    SwitchMusic(MUSIC_STAGE);
+    SwitchMusic(MUSIC_STAGE);  // kept already: not started twice
+    EXPECT_EQ(Starts(MUSIC_STAGE), 2);
+
+    KitSeamStallSoundDecoder(false);
+    KitSeamWaitForSounds();  // the decoder plays the kept stage track
+    EXPECT_EQ(Playing(MUSIC_STAGE), 1);
+    EXPECT_EQ(IsSoundPlaying(stage), 1);
+    EXPECT_EQ(TracksPlaying(), 1);
+    StopAllMusic();
+    EXPECT_EQ(TracksPlaying(), 0);
+    EXPECT_EQ(Starts(MUSIC_BOSS), 1);
 }
 
 TEST_F(SoundDecodingTest, ATrackThatDoesNotDecodePlaysOnSilentlyAfterOneLine) {

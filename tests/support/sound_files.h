@@ -1,11 +1,12 @@
 // Test support: sound files made byte by byte, hostile ones among them: WAVE files of any
 // format, rate and length; MP3s of silent low-rate frames; Ogg Vorbis streams built page by page
 // (through libogg) from packets the test writes, such as setup headers that ask libvorbis for
-// far more than any encoder would.
+// far more than any encoder would, or from the packets of a real file laid out on pages anew.
 #pragma once
 
 #include <ogg/ogg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -207,6 +208,104 @@ inline std::string OggVorbisBytes(const std::string& identification, const std::
         flush();
     }
     ogg_stream_clear(&stream);
+    return s;
+}
+
+// The packets of an Ogg file's first logical stream, in order, each with the granule position
+// libogg gives it (-1 but for the last packet ending on a page).
+struct OggPacket {
+    std::string bytes;
+    int64_t granule;
+};
+inline std::vector<OggPacket> OggPacketsOf(const std::string& file) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::copy(file.begin(), file.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    std::vector<OggPacket> packets;
+    ogg_stream_state stream;
+    bool begun = false;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!begun) ogg_stream_init(&stream, ogg_page_serialno(&page));
+        begun = true;
+        if (ogg_stream_pagein(&stream, &page) != 0) continue;
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            packets.push_back({std::string(reinterpret_cast<const char*>(packet.packet),
+                                           static_cast<size_t>(packet.bytes)),
+                               packet.granulepos});
+        }
+    }
+    if (begun) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+// The pages of one logical stream of `serial` carrying `packets`, laid out by hand (libogg's
+// own paging puts the first packet alone on the first page): the first page begins the stream
+// and the last ends it; a page ends after each packet whose index is in `pageEndsAfter`, and,
+// with `fill` above 0, as soon as it holds `fill` bytes, packets split across pages.
+inline std::vector<std::string> OggStreamPages(int serial, const std::vector<OggPacket>& packets,
+                                               const std::vector<size_t>& pageEndsAfter,
+                                               size_t fill = 0) {
+    std::vector<std::string> pages;
+    std::string lacing;
+    std::string body;
+    int64_t granule = -1;
+    bool continued = false;  // the page being made begins in the middle of a packet
+    const auto end = [&](bool last) {
+        std::string h = "OggS";
+        h += '\0';
+        h += static_cast<char>((continued ? 1 : 0) | (pages.empty() ? 2 : 0) | (last ? 4 : 0));
+        AppendLittleEndian(h, static_cast<uint32_t>(granule), 4);
+        AppendLittleEndian(h, static_cast<uint32_t>(static_cast<uint64_t>(granule) >> 32), 4);
+        AppendLittleEndian(h, static_cast<uint32_t>(serial), 4);
+        AppendLittleEndian(h, static_cast<uint32_t>(pages.size()), 4);
+        AppendLittleEndian(h, 0, 4);
+        h += static_cast<char>(lacing.size());
+        h += lacing;
+        ogg_page page{};
+        page.header = reinterpret_cast<unsigned char*>(h.data());
+        page.header_len = static_cast<long>(h.size());
+        page.body = reinterpret_cast<unsigned char*>(body.data());
+        page.body_len = static_cast<long>(body.size());
+        ogg_page_checksum_set(&page);
+        pages.push_back(h + body);
+        lacing.clear();
+        body.clear();
+        granule = -1;
+    };
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const std::string& data = packets[i].bytes;
+        size_t at = 0;
+        for (;;) {
+            if (lacing.size() == 255 || (fill > 0 && body.size() >= fill)) {
+                end(false);
+                continued = at > 0;
+            }
+            const size_t value = std::min<size_t>(255, data.size() - at);
+            lacing += static_cast<char>(value);
+            body.append(data, at, value);
+            at += value;
+            if (value < 255) break;
+        }
+        granule = packets[i].granule;
+        const bool ends =
+            std::find(pageEndsAfter.begin(), pageEndsAfter.end(), i) != pageEndsAfter.end();
+        if (ends && i + 1 < packets.size()) {
+            end(false);
+            continued = false;
+        }
+    }
+    end(true);
+    return pages;
+}
+
+inline std::string Joined(const std::vector<std::string>& pages) {
+    std::string s;
+    for (const std::string& page : pages) s += page;
     return s;
 }
 
