@@ -292,6 +292,49 @@ const int expectedStart[STAGE_COUNT][2] = {{2, 13}, {18, 8}, {2, 12}, {1, 6}, {1
 const int expectedBackground[STAGE_COUNT] = {0, 0, 0, 0, 0, 0, 1, 1, 0};
 const int expectedSignCount[STAGE_COUNT] = {2, 2, 2, 2, 5, 2, 1, 2, 1};
 
+// The sign texts each stage shows, in slot order, as the player reads them.
+// clang-format off
+const std::vector<std::string> expectedSignTexts[STAGE_COUNT] = {
+    {
+        "＊危険＊$　$部外者以外$立入禁止",
+        "　$もしやあなたは部外者ではないか？",
+    },
+    {
+        "無茶なポムリ狩りで腰を痛めないように気をつけましょう$",
+        "よくがんばりましたね$　$タイトル画面で C を押すと$何かが起こるかもしれない$ということを教えてあげます。",
+    },
+    {
+        "もも　くり　三年　○○　八年$『正しき選択をした者は乗り越えられない壁を壊して進む』$健闘を祈る",
+        "この先には$言葉にすらできないザンギ役とサンジが潜んでいる。$　　$潜んでいない場合もある。",
+    },
+    {
+        "これは看板です",
+        "これも看板です",
+    },
+    {
+        "[森林博物館]$　$開館時間 10:00～17:00$月曜は資料整理日につき休館",
+        "[回転うし]$　$その回転の力は、ものすごく、はかりしれない。",
+        "[回転くし]$　$その回転の力は、はかりしれず、ものすごい。",
+        "[マグロ]",
+        "肖像画[ヨモギ色の魔法使い]$　$彼女はモチやダンゴが好物なのに$頻繁に謎のダンゴを敵に投げつける、矛盾した存在だった。",
+    },
+    {
+        "* WARNING *$危険ごすのご、はいらないごください",
+        "逃げろ！$ほぺるッ！",
+    },
+    {
+        "炎を斬る方法$　$刀を用意し、振り回し、刀身を炎にぶつける",
+    },
+    {
+        "立ち止まって　考えろ",
+        "←これは罠$止まるも退くも叩くも　そして避けるも怖れ$怖れるな$怖れを知らないものは獲るだろう(くりを)",
+    },
+    {
+        "自殺用→$　$これを使うときあなたは$かなり情けとは無縁の気分になるだろう。",
+    },
+};
+// clang-format on
+
 // The cell an object was placed from, undoing the cannons' lift.
 Placed PlacedFrom(const Actor& a) {
     bool cannon =
@@ -352,10 +395,12 @@ TEST_P(StageLoad, CopiesSignTextsAndFlags) {
     int k = GetParam();
     StartStageForTest(k);
     const StageRecord& record = stageTable[k];
+    ASSERT_EQ(expectedSignTexts[k].size(), static_cast<size_t>(expectedSignCount[k]));
     for (int i = 0; i < SIGN_TEXT_COUNT; ++i) {
         if (i < expectedSignCount[k]) {
             EXPECT_STREQ(stageState.signTexts[i], record.signTexts[i]);
-            EXPECT_GT(std::strlen(stageState.signTexts[i]), 0u);
+            EXPECT_EQ(stageState.signTexts[i], expectedSignTexts[k][i])
+                << "stage " << k << " text " << i;
         } else {
             EXPECT_STREQ(stageState.signTexts[i], "");
         }
