@@ -10,12 +10,13 @@ live in tests/mutations/.
 
 Usage:
     scripts/mutate.py [--check] [--only N,M,...] [--jobs N] [--work-dir DIR]
-                      [--slow REGEX] [--report PATH] EDITS.jsonl...
+                      [--slow REGEX] [--report PATH] [--no-baseline] EDITS.jsonl...
 
 The edits run in a scratch copy of the tree (by default build-mutate/tree, with its own build
 folder build-mutate/tree/build, kept between runs so that each edit is an incremental build
 through the compiler cache); the working tree itself is never edited. The copy is made from the
-working tree as it is, uncommitted changes included. For each edit: apply it, build, run the
+working tree as it is, uncommitted changes included. First the quick tests run on the unchanged
+copy: a test failing there would seem to catch every edit, so the run stops. For each edit: apply it, build, run the
 quick tests (ctest --stop-on-failure, without the slow end-to-end and X display tests); only
 when those pass, the slow ones (those that run alone or may take 300 s or more); then undo the
 edit. The build's and the tests' output of edit N is kept in DIR/logs/editN-*.log. A run cut
@@ -344,6 +345,8 @@ def main():
     parser.add_argument("--slow", help="regular expression of the slow tests, run last "
                         "(default: those that run alone or have a time limit of 300 s or more)")
     parser.add_argument("--report", help="write the results as JSON here")
+    parser.add_argument("--no-baseline", action="store_true",
+                        help="skip the first run of the quick tests on the unchanged tree")
     args = parser.parse_args()
 
     edits, bad = read_edits(args.edits)
@@ -365,6 +368,13 @@ def main():
     # Ctrl-C or a kill still undoes the edit in the scratch tree (the finally in run_edit).
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(130))
     runner.prepare()
+    # A test that fails without any edit would "catch" every edit: the unchanged tree must pass.
+    if not args.no_baseline:
+        log = os.path.join(runner.logs, "unchanged-quick.log")
+        if not runner.ctest(["-E", args.slow], log, ""):
+            print(f"the unchanged tree fails {first_failure(log, runner.build)}: mend that first "
+                  f"(or run with --no-baseline)")
+            return 2
     done = [edit for edit in edits if edit.result == "does not apply"]
     for edit in edits:
         if edit.result == "does not apply":
