@@ -338,12 +338,14 @@ ROWS = [
     # The music decodes beside the game: the quit stops it.
     Row("SIGTERM while long music decodes", longer_music(3), 0, [], until="first frame",
         busy=CPU_BEFORE_SIGNAL_S),
-    Row("SIGTERM during the longest picture decoding",
+    # The largest picture the game takes loads in a few tens of milliseconds of its time: the
+    # signal goes as soon as the game opens it, and the game must load nothing after it.
+    Row("SIGTERM while the largest picture loads",
         put("dats/moriback.png", lambda: black_png(LARGE_PICTURE_SIDE)), 0, [],
-        until="dats/moriback.png", next_file="dats/mori_cave.png"),
-    Row("SIGINT during the longest picture decoding",
+        until="dats/moriback.png", busy=0.0, next_file="dats/mori_cave.png"),
+    Row("SIGINT while the largest picture loads",
         put("dats/moriback.png", lambda: black_png(LARGE_PICTURE_SIDE)), 0, [],
-        until="dats/moriback.png", sig=signal.SIGINT, next_file="dats/mori_cave.png"),
+        until="dats/moriback.png", busy=0.0, sig=signal.SIGINT, next_file="dats/mori_cave.png"),
 ]
 
 # Hostile files of each class the decoders bound: refused with one line naming the file, or
