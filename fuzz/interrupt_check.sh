@@ -36,12 +36,13 @@ for fuzzer in "$@"; do
   # The shell says its process id, then becomes the fuzzer, with Ctrl-C's signal handled by
   # default as in a terminal (not ignored as in a background job); no corpus folder is given,
   # so a fuzzer that behaves writes nothing. Its whole output goes to the log; only the lines
-  # this check reads come through, and last the tracer's exit code (the fuzzer's).
+  # this check reads come through, and last the tracer's exit code (the fuzzer's), on a line of
+  # its own: an interrupt may cut the fuzzer's last line short.
   (
     cd "$work"
     { strace -f -qq --seccomp-bpf -e trace="$traced" -e status=successful -o "$calls" \
         env --default-signal=INT sh -c 'echo "pid $$"; exec "$0" "$@"' "$fuzzer" \
-        -print_final_stats=0 -rss_limit_mb=2048 && echo "exit 0" || echo "exit $?"; } 2>&1 |
+        -print_final_stats=0 -rss_limit_mb=2048 && printf '\nexit 0\n' || printf '\nexit %d\n' $?; } 2>&1 |
       tee "$log" | grep -a --line-buffered -E '^(pid |#[0-9]|exit )'
   ) >"$work/$name.out" &
   reader=$!
